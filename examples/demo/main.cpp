@@ -1,0 +1,71 @@
+// tovak-demo: one GIS program walking through the tovak library on a
+// database it makes under ./demo-db (or --db DIR).
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "demo.hpp"
+#include "gis.h"
+
+namespace {
+
+const char *usage =
+    "usage: tovak-demo [--db DIR] [--ll] [--mask] [--random] [--help]\n"
+    "\n"
+    "Makes a GIS database under DIR (default ./demo-db) with location \"demo\"\n"
+    "and mapsets \"PERMANENT\" and \"user1\", and walks through the library as\n"
+    "one program would:\n"
+    "  - stores a region (WIND) and a raster header (cellhd) and prints both;\n"
+    "\n"
+    "  --db DIR   the database directory\n"
+    "  --ll       use a latitude-longitude region\n"
+    "  --mask     put a MASK in force while reading\n"
+    "  --random   colour with random colours instead of a grey scale\n"
+    "Running it again replaces its own maps.\n";
+
+// The database: GISDBASE, location "demo", mapsets PERMANENT and user1.
+bool make_database(const DemoOptions &opt) {
+    std::error_code ec;
+    for (const char *mapset : {"PERMANENT", "user1"})
+        std::filesystem::create_directories(opt.db + "/demo/" + mapset, ec);
+    if (ec) {
+        std::fprintf(stderr, "tovak-demo: cannot make %s: %s\n", opt.db.c_str(),
+                     ec.message().c_str());
+        return false;
+    }
+    std::string abs = std::filesystem::absolute(opt.db).string();
+    G_setenv("GISDBASE", abs.c_str());
+    G_setenv("LOCATION_NAME", "demo");
+    G_setenv("MAPSET", "user1");
+    std::printf("database: %s (location demo, mapsets PERMANENT and user1)\n", abs.c_str());
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    DemoOptions opt;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (a == "--db" && i + 1 < argc) {
+            opt.db = argv[++i];
+        } else if (a == "--ll") {
+            opt.ll = true;
+        } else if (a == "--mask") {
+            opt.mask = true;
+        } else if (a == "--random") {
+            opt.random = true;
+        } else {
+            std::fputs(usage, stderr);
+            return 2;
+        }
+    }
+    if (!make_database(opt))
+        return 1;
+    bool ok = step_region(opt);
+    return ok ? 0 : 1;
+}

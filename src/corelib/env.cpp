@@ -1,0 +1,68 @@
+// env: the GIS variables of this process and the names derived from them.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+
+#include "gis.h"
+#include "internal.hpp"
+
+namespace {
+
+// Variables set with G_setenv; they hide the process environment's.
+std::unordered_map<std::string, std::string> &variables() {
+    static std::unordered_map<std::string, std::string> vars;
+    return vars;
+}
+
+}  // namespace
+
+extern "C" {
+
+const char *G_getenv(const char *name) {
+    if (name == nullptr)
+        return nullptr;
+    return tovak::guarded<const char *>(nullptr, [&]() -> const char * {
+        auto &vars = variables();
+        if (auto it = vars.find(name); it != vars.end())
+            return it->second.c_str();
+        return std::getenv(name);
+    });
+}
+
+int G_setenv(const char *name, const char *value) {
+    if (name == nullptr)
+        return 0;
+    return tovak::guarded(0, [&] {
+        if (value == nullptr)
+            variables().erase(name);
+        else
+            variables()[name] = value;
+        return 0;
+    });
+}
+
+const char *G_mapset(void) {
+    const char *m = G_getenv("MAPSET");
+    return m ? m : "";
+}
+
+const char *G_location(void) {
+    const char *l = G_getenv("LOCATION_NAME");
+    return l ? l : "";
+}
+
+const char *G_whoami(void) {
+    static std::string login;
+    static bool looked_up = false;
+    if (!looked_up) {
+        looked_up = true;
+        if (const passwd *pw = getpwuid(getuid()); pw && pw->pw_name)
+            login = pw->pw_name;
+    }
+    return login.empty() ? nullptr : login.c_str();
+}
+
+}  // extern "C"

@@ -1,0 +1,92 @@
+// internal.hpp - private C++ helpers shared by the modules of the core
+// library.  Never installed; programs cannot see it.
+#ifndef TOVAK_INTERNAL_HPP
+#define TOVAK_INTERNAL_HPP
+
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "gis.h"
+
+namespace tovak {
+
+// A legal file name of the database: not empty, not starting with '.', and
+// only the printable ASCII bytes '!' to '~' less '/', '"' and '\''.  A name
+// that passes can be joined into a path without leaving its directory.
+constexpr bool legal_file_byte(unsigned char c) noexcept {
+    return c >= '!' && c <= '~' && c != '/' && c != '"' && c != '\'';
+}
+
+constexpr bool is_legal_file_name(std::string_view s) noexcept {
+    if (s.empty() || s.front() == '.')
+        return false;
+    for (char c : s)
+        if (!legal_file_byte(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// An element is one or more legal file names joined by '/' (such as
+// "colr2/PERMANENT"), or empty for the mapset directory itself.
+constexpr bool is_legal_element(std::string_view s) noexcept {
+    while (!s.empty()) {
+        auto slash = s.find('/');
+        if (!is_legal_file_name(s.substr(0, slash)))
+            return false;
+        if (slash == std::string_view::npos)
+            break;
+        s.remove_prefix(slash + 1);
+        if (s.empty())
+            return false;
+    }
+    return true;
+}
+
+// The stream operations that the writers of database files go through, so
+// that tests can make an open, a write or a close fail on purpose.
+struct FileOps {
+    std::FILE *(*open)(const char *path, const char *mode);
+    int (*close)(std::FILE *fp);
+};
+G_API extern FileOps file_ops;
+
+// Closes through file_ops.close; RAII for streams the library opens itself.
+struct FileCloser {
+    void operator()(std::FILE *fp) const noexcept { file_ops.close(fp); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Closes fp through file_ops and reports whether everything written to it
+// reached the file: false when an earlier write failed or the close did.
+bool close_checked(std::FILE *fp) noexcept;
+
+// Path of a mapset directory (empty view: the current mapset), or "" when
+// the database is unset or a name is illegal.
+std::string mapset_path(std::string_view mapset = {});
+
+// Path of element/name in a mapset (empty view: the current mapset), or ""
+// when the element, the name or the database is not usable.
+std::string file_path(const char *element, const char *name, std::string_view mapset);
+
+// Creates a directory and its missing parents (mode 0777 less the umask).
+bool make_dirs(const std::string &path);
+
+// Runs f at the C boundary: no exception escapes.  Running out of memory
+// is fatal, as for the allocators; any other exception gives fallback.
+template <class R, class F>
+R guarded(R fallback, F &&f) noexcept {
+    try {
+        return f();
+    } catch (const std::bad_alloc &) {
+        G_fatal_error("%s", "Out of memory");
+    } catch (...) {
+        return fallback;
+    }
+}
+
+}  // namespace tovak
+
+#endif  // TOVAK_INTERNAL_HPP

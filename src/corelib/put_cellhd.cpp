@@ -1,0 +1,25 @@
+// put_cellhd: the header file of a raster map in element "cellhd".
+#include <cstdio>
+
+#include "gis.h"
+#include "internal.hpp"
+
+// 0 when the header was written.  -1 with the warning "Unable to create
+// header file for [name]" when the name is illegal, the file cannot be
+// created, or a write or the close failed.  The name goes to G_warning
+// through "%s", so a '%' in it is printed as it is.
+extern "C" int G_put_cellhd(const char *name, const struct Cell_head *cellhd) {
+    FILE *fd = G_fopen_new("cellhd", name);
+    bool written = false;
+    if (fd) {
+        G__write_Cell_head(fd, cellhd, 1);
+        written = tovak::close_checked(fd);
+    }
+    if (!written) {
+        char buf[1024];
+        std::snprintf(buf, sizeof buf, "Unable to create header file for [%s]", name ? name : "");
+        G_warning("%s", buf);
+        return -1;
+    }
+    return 0;
+}

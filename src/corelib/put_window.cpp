@@ -1,0 +1,23 @@
+// put_window: the window stored in a window file of the current mapset.
+#include "gis.h"
+#include "internal.hpp"
+
+extern "C" {
+
+// 1 when the whole window file was written; -1 when it could not be
+// created, or a write or the close failed (a full disk must not pass for
+// a stored window).
+int G__put_window(const struct Cell_head *window, const char *element, const char *name) {
+    FILE *fd = G_fopen_new(element, name);
+    if (!fd)
+        return -1;
+    G__write_Cell_head(fd, window, 0);
+    return tovak::close_checked(fd) ? 1 : -1;
+}
+
+// The current mapset's "WIND".
+int G_put_window(const struct Cell_head *window) {
+    return G__put_window(window, "", "WIND");
+}
+
+}  // extern "C"

@@ -1,0 +1,49 @@
+// window: the window of this process and the mapset's "WIND" file.
+#include <cstdio>
+
+#include "G.h"
+#include "gis.h"
+
+extern "C" {
+
+struct G__state G__ = {};
+
+int G_get_window(struct Cell_head *window) {
+    FILE *fd = G_fopen_old("", "WIND", G_mapset());
+    if (!fd)
+        return -1;
+    int ok = G__read_Cell_head(fd, window, 0);
+    std::fclose(fd);
+    return ok;
+}
+
+int G_set_window(const struct Cell_head *window) {
+    G__.window = *window;
+    G__.window_set = 1;
+    return 1;
+}
+
+void G__init_window(void) {
+    if (G__.window_set)
+        return;
+    struct Cell_head wind {};
+    if (G_get_window(&wind) == 1)
+        G_set_window(&wind);
+}
+
+int G_window_rows(void) {
+    G__init_window();
+    return G__.window.rows;
+}
+
+int G_window_cols(void) {
+    G__init_window();
+    return G__.window.cols;
+}
+
+int G_projection(void) {
+    G__init_window();
+    return G__.window.proj;
+}
+
+}  // extern "C"
