@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev               # unit tests
   libbenchmark-dev                        # benchmarks
   libpng-dev                              # the demo's picture
+  locales                                 # a comma locale for the formatting tests
   libgeographiclib-dev                    # reference for the geodesic tests
   clang libclang-rt-14-dev                # fuzz targets (libFuzzer)
 )

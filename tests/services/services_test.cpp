@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "gis.h"
 #include "testdb.hpp"
@@ -23,4 +25,150 @@ TEST(Alloc, ZeroSizesGiveFreeableBlocks) {
 
 TEST(AllocDeathTest, OverflowingCallocIsFatal) {
     EXPECT_EXIT(G_calloc(SIZE_MAX / 2, 4), testing::ExitedWithCode(1), "ERROR: G_calloc");
+}
+
+TEST(Text, StoreCopyStrip) {
+    char *s = G_store("abc");
+    EXPECT_STREQ(s, "abc");
+    G_free(s);
+    EXPECT_EQ(G_store(nullptr), nullptr);
+
+    char dst[4] = "xyz";
+    EXPECT_EQ(G_copy(dst, "ab", 2), 0);
+    EXPECT_STREQ(dst, "abz");
+
+    struct Case { const char *in, *want; };
+    for (const Case &c : {Case{"  two words \t\n", "two words"}, Case{"", ""}, Case{" \t ", ""},
+                          Case{"x", "x"}, Case{"\xa0y\xa0", "\xa0y\xa0"}}) {
+        std::string buf = c.in;
+        G_strip(buf.data());
+        EXPECT_STREQ(buf.c_str(), c.want) << c.in;
+    }
+}
+
+TEST(Text, GetlReadsBoundedLines) {
+    std::string text = "one\r\ntwo\rthree\n0123456789abcdef\n\nlast";
+    FILE *fp = fmemopen(text.data(), text.size(), "r");
+    char buf[8];
+    std::vector<std::string> got;
+    while (G_getl(buf, sizeof buf, fp))
+        got.push_back(buf);
+    std::fclose(fp);
+    // A long line is cut, and its rest never becomes a line of its own.
+    EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "three", "0123456", "", "last"}));
+    EXPECT_STREQ(buf, "");
+}
+
+TEST(Messages, WarningIsOneLineAndFatalExits) {
+    testing::internal::CaptureStderr();
+    G_warning("%s", "map [50%] done");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "WARNING: map [50%] done\n");
+    EXPECT_EXIT(G_fatal_error("no %s", "luck"), testing::ExitedWithCode(1), "^ERROR: no luck\n$");
+}
+
+TEST(Environment, SetHidesProcessEnvironment) {
+    setenv("GISBASE", "/from/environment", 1);
+    EXPECT_STREQ(G_getenv("GISBASE"), "/from/environment");
+    G_setenv("GISBASE", "/set/here");
+    EXPECT_STREQ(G_getenv("GISBASE"), "/set/here");
+    G_setenv("GISBASE", nullptr);
+    EXPECT_STREQ(G_getenv("GISBASE"), "/from/environment");
+    unsetenv("GISBASE");
+    EXPECT_EQ(G_getenv("GISBASE"), nullptr);
+    EXPECT_EQ(G_getenv(nullptr), nullptr);
+    G_setenv("MAPSET", nullptr);
+    unsetenv("MAPSET");
+    EXPECT_STREQ(G_mapset(), "");
+    G_setenv("LOCATION_NAME", "here");
+    EXPECT_STREQ(G_location(), "here");
+    const char *who = G_whoami();
+    ASSERT_NE(who, nullptr);  // tests run as a user of the password database
+    EXPECT_GT(std::strlen(who), 0u);
+}
+
+TEST(Database, NewFilesGoIntoElementsOfTheCurrentMapset) {
+    TestDb db;
+    FILE *fp = G_fopen_new("colr2/PERMANENT", "soils");
+    ASSERT_NE(fp, nullptr);
+    std::fputs("x\n", fp);
+    std::fclose(fp);
+    EXPECT_EQ(TestDb::slurp(db.path("colr2/PERMANENT/soils")), "x\n");
+    fp = G_fopen_new("", "WIND");
+    ASSERT_NE(fp, nullptr);
+    std::fclose(fp);
+    EXPECT_TRUE(std::filesystem::exists(db.path("WIND")));
+}
+
+TEST(Database, IllegalNamesAndElementsAreRefused) {
+    TestDb db;
+    const char *names[] = {"", ".x", "..", "a/b", "../x", "a b", "a\tb", "a\"b", "a'b", "\x7f", "\xc3\xa9"};
+    for (const char *name : names)
+        EXPECT_EQ(G_fopen_new("cellhd", name), nullptr) << name;
+    for (const char *element : {"..", "../x", "a//b", "/abs", "a/", "a/../b", "."})
+        EXPECT_EQ(G_fopen_new(element, "x"), nullptr) << element;
+    EXPECT_EQ(G_remove("cellhd", "../WIND"), -1);
+    // Nothing was created outside the mapset.
+    size_t entries = 0;
+    for (auto &e : std::filesystem::recursive_directory_iterator(db.root())) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 3u);  // demo, demo/PERMANENT, demo/user1
+    for (const char *good : {"a.b", "x@y", "~!", "MASK"}) {
+        FILE *fp = G_fopen_new("cellhd", good);
+        EXPECT_NE(fp, nullptr) << good;
+        if (fp)
+            std::fclose(fp);
+    }
+}
+
+TEST(Database, FindSearchesCurrentThenPermanent) {
+    TestDb db;
+    TestDb::write(db.path("dig/roads", "PERMANENT"), "p");
+    TestDb::write(db.path("dig/rivers"), "u");
+    TestDb::write(db.path("dig/rivers", "PERMANENT"), "p");
+    EXPECT_STREQ(G_find_file("dig", "roads", nullptr), "PERMANENT");
+    EXPECT_STREQ(G_find_file("dig", "rivers", ""), "user1");
+    EXPECT_STREQ(G_find_file2("dig", "rivers@PERMANENT", nullptr), "PERMANENT");
+    EXPECT_STREQ(G_find_file("dig", "roads", "PERMANENT"), "PERMANENT");
+    EXPECT_EQ(G_find_file("dig", "roads", "user1"), nullptr);
+    EXPECT_EQ(G_find_file("dig", "roads@user1", nullptr), nullptr);
+    EXPECT_EQ(G_find_file("dig", "roads@PERMANENT", "user1"), nullptr);  // disagreeing mapsets
+    EXPECT_EQ(G_find_file("dig", "lakes", nullptr), nullptr);
+    EXPECT_EQ(G_find_file("dig", "../user1/dig/rivers", nullptr), nullptr);
+    EXPECT_EQ(G_find_file("dig", "rivers", "../demo/user1"), nullptr);
+
+    FILE *fp = G_fopen_old("dig", "rivers@PERMANENT", nullptr);
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(std::fgetc(fp), 'p');
+    std::fclose(fp);
+    EXPECT_EQ(G_fopen_old("dig", "lakes", nullptr), nullptr);
+}
+
+TEST(Database, RemoveCodes) {
+    TestDb db;
+    TestDb::write(db.path("colr/soils"), "c");
+    EXPECT_EQ(G_remove("colr", "soils"), 1);
+    EXPECT_EQ(G_remove("colr", "soils"), 0);
+    std::filesystem::create_directories(db.path("colr/dir/inner"));
+    EXPECT_EQ(G_remove("colr", "dir"), -1);  // a non-empty directory is not a file
+    EXPECT_EQ(G_remove("colr", ""), -1);
+}
+
+TEST(Database, FileNameIsBounded) {
+    TestDb db;
+    char small[8];
+    EXPECT_EQ(G__file_name(small, sizeof small, "cellhd", "x", nullptr), -1);
+    char path[4096];
+    ASSERT_EQ(G__file_name(path, sizeof path, "cellhd", "x", "PERMANENT"), 0);
+    EXPECT_EQ(std::string(path), db.path("cellhd/x", "PERMANENT"));
+}
+
+TEST(Window, MissingOrDamagedWindGivesEmptyWindow) {
+    TestDb db;
+    struct Cell_head w {};
+    EXPECT_EQ(G_get_window(&w), -1);
+    EXPECT_EQ(G_window_rows(), 0);
+    TestDb::write(db.path("WIND"), "proj: 1\n");
+    EXPECT_EQ(G_get_window(&w), -1);
 }
