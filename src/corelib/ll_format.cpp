@@ -2,7 +2,6 @@
 // seconds ("45:30:15N"), and the scanner that reads them back.
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "gis.h"
@@ -10,24 +9,34 @@
 
 namespace {
 
-// Seconds as "%.8f" trimmed, zero-padded to two digits before the point.
-// Returns false when they round up to a whole minute.
+// Seconds as "%.8f" trimmed, zero-padded to two digits before the point,
+// into out (16 bytes).  Returns false when they round up to a whole minute.
 bool format_seconds(double sec, char *out) {
-    char text[64];
+    char text[32];
     char *end = std::to_chars(text, text + sizeof text - 1, sec, std::chars_format::fixed, 8).ptr;
     *end = '\0';
     G_trim_decimal(text);
     if (std::strcmp(text, "60") == 0)
         return false;
-    std::snprintf(out, 64, "%s%s", (text[1] == '.' || text[1] == '\0') ? "0" : "", text);
+    if (text[1] == '.' || text[1] == '\0')
+        *out++ = '0';
+    std::strcpy(out, text);
     return true;
+}
+
+// Appends ":" and a two-digit number.
+char *put_two_digits(char *p, int n) {
+    *p++ = ':';
+    *p++ = static_cast<char>('0' + n / 10);
+    *p++ = static_cast<char>('0' + n % 10);
+    return p;
 }
 
 // Degrees, and minutes and seconds where they are not zero, then the
 // hemisphere letter (none when letters is null).
 void format_dms(double value, char *buf, const char *letters) {
     if (!std::isfinite(value)) {
-        std::snprintf(buf, 64, "%f", value);
+        std::strcpy(buf, std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf");
         return;
     }
     char letter = letters ? letters[value < 0 ? 1 : 0] : '\0';
@@ -35,7 +44,7 @@ void format_dms(double value, char *buf, const char *letters) {
     double deg = std::floor(a);
     double rem = (a - deg) * 60.0;
     double min = std::floor(rem);
-    char sec[64];
+    char sec[16];
     if (!format_seconds((rem - min) * 60.0, sec)) {
         std::strcpy(sec, "00");
         if (++min == 60.0) {
@@ -43,13 +52,15 @@ void format_dms(double value, char *buf, const char *letters) {
             ++deg;
         }
     }
-    char *p = buf;
-    p = std::to_chars(p, p + 330, deg, std::chars_format::fixed, 0).ptr;
+    char *p = std::to_chars(buf, buf + 330, deg, std::chars_format::fixed, 0).ptr;
     bool has_sec = std::strcmp(sec, "00") != 0;
     if (min != 0.0 || has_sec)
-        p += std::snprintf(p, 8, ":%02d", static_cast<int>(min));
-    if (has_sec)
-        p += std::snprintf(p, 64, ":%s", sec);
+        p = put_two_digits(p, static_cast<int>(min));
+    if (has_sec) {
+        *p++ = ':';
+        std::strcpy(p, sec);
+        p += std::strlen(sec);
+    }
     if (letter)
         *p++ = letter;
     *p = '\0';

@@ -138,15 +138,18 @@ G_API int G_projection(void);
 G_API int G__read_Cell_head(FILE *fp, struct Cell_head *cellhd, int is_cellhd);
 
 /* Latitude, longitude and resolution as degrees, minutes and seconds,
- * into buf (at least 64 bytes):
- *   G_lat_format(45.50416667) -> "45:30:15N", G_lat_format(-10) -> "10S",
- *   G_lon_format(-120.5) -> "120:30W", G_llres_format(0.25) -> "0:15".
- * The value is rounded to the nearest 1e-8 second first; seconds keep up
- * to eight decimals with trailing zeros trimmed.  Zero seconds are left
- * out; zero minutes are left out when the seconds are too.  0 takes "N"
- * or "E"; a resolution has no letter.  Latitudes are not folded into
- * -90..90 nor longitudes into -180..180.  NaN and infinities are printed
- * as "nan" and "inf" with no letter.  All return 0. */
+ * into buf (callers give 1024 bytes; 330 suffice for any double):
+ *   45.5 + 15/3600.0 -> "45:30:15N", -10 -> "10S", 45 + 3/3600.0 ->
+ *   "45:00:03N" (latitudes); -120.5 -> "120:30W" (longitudes); 0.25 ->
+ *   "0:15", 1/120.0 -> "0:00:30" (resolutions).
+ * Minutes and seconds have two digits; seconds keep up to eight decimals,
+ * rounded as "%.8f" rounds and with trailing zeros trimmed (a value that
+ * rounds to 60 seconds carries into the minutes).  Zero seconds are left
+ * out, and zero minutes too when the seconds are.  Zero and positive
+ * values take "N" or "E", negative ones "S" or "W"; a resolution has no
+ * letter.  Values are not folded into -90..90 or -180..180.  NaN and
+ * infinities give "nan", "inf" and "-inf".  The text does not depend on
+ * the process locale.  All return 0. */
 G_API int G_lat_format(double lat, char *buf);
 G_API int G_lon_format(double lon, char *buf);
 G_API int G_llres_format(double res, char *buf);
