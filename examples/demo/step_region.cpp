@@ -52,8 +52,8 @@ bool step_region(const DemoOptions &opt) {
     struct Cell_head hd = w;
     hd.format = 0;
     hd.compressed = 0;
-    if (G_put_cellhd("elevation.hdr", &hd) != 0)
+    if (G_put_cellhd("elevation", &hd) != 0)
         return false;
-    print_file("raster header (cellhd/elevation.hdr)", "cellhd", "elevation.hdr");
+    print_file("raster header (cellhd/elevation)", "cellhd", "elevation");
     return true;
 }
