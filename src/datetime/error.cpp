@@ -20,7 +20,9 @@ extern "C" int datetime_error(int code, const char *msg) {
     error_code = code;
     const char *text = msg != nullptr ? msg : "";
     std::size_t n = ::strnlen(text, message_size - 1);
-    std::memcpy(error_message, text, n);
+    // memmove: a caller may pass the stored message back in, to change only
+    // the code.
+    std::memmove(error_message, text, n);
     error_message[n] = '\0';
     return code;
 }

@@ -155,6 +155,11 @@ TEST(DatetimeError, StoreKeepsTheLastCodeAndACopyOfItsMessage) {
     datetime_error(-9, long_text.c_str());
     EXPECT_EQ(std::string(datetime_error_msg()), long_text.substr(0, 255));
 
+    // The stored message may be passed back in to record it again.
+    datetime_error(-5, "again");
+    EXPECT_EQ(datetime_error(-6, datetime_error_msg()), -6);
+    EXPECT_STREQ(datetime_error_msg(), "again");
+
     datetime_clear_error();
     EXPECT_EQ(datetime_error_code(), 0);
     EXPECT_STREQ(datetime_error_msg(), "");
