@@ -9,7 +9,7 @@ work=$(mktemp -d /tmp/tovak-install-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-for f in include/tovak/gis.h include/tovak/gisdefs.h include/tovak/P_site.h \
+for f in include/tovak/gis.h include/tovak/gisdefs.h include/tovak/P_site.h include/tovak/datetime.h include/tovak/P_datetime.h \
          lib/pkgconfig/tovak.pc lib/cmake/Tovak/TovakConfig.cmake; do
   [ -e "$work/prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
