@@ -12,6 +12,10 @@ packages=(
   libgeographiclib-dev                    # reference for the geodesic tests
   clang libclang-rt-14-dev                # fuzz targets (libFuzzer)
 )
+# The checks of scripts/check.sh (coverage, analysis, valgrind) need more.
+if [ "${1:-}" = "--checks" ]; then
+  packages+=(gcovr clang-tidy cppcheck valgrind)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
