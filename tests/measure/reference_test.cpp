@@ -43,7 +43,7 @@ double relative(double got, double want) { return std::fabs(got - want) / std::f
 // The closed form takes the logarithm of (1 + q) / (1 - q), q = e sin(phi),
 // in that order; rounding 1 + q and 1 - q costs a relative 3e-17 / |q| of
 // the result when q is small.  That stays far below 1e-12 on WGS84 and on
-// the flattened figure, and reaches 2e-12 at 1 degree on a figure with
+// the flattened figure, and reaches about 3e-12 at 1 degree on a figure with
 // e2 = 1e-6 (e = 0.001); the bound allows exactly that much and no more.
 double bound(double e2, double phi) {
     double q = std::sqrt(e2) * std::fabs(GeographicLib::Math::sind(phi));
@@ -81,7 +81,8 @@ TEST(ZoneReference, WholeSurfaceAndCellRows) {
         EXPECT_LE(relative(G_area_for_zone_on_ellipsoid(90.0, -90.0), ell.Area()), 1e-12);
 
         // Rows of cells 0.5 degrees by 0.25 degrees: the share of a cell's
-        // width times the zone between the row's edges.
+        // width times the zone between the row's edges.  A row is the
+        // difference of two areas from the equator and keeps fewer digits.
         G_begin_zone_area_on_ellipsoid(fig.a, fig.e2, 0.5 / 360);
         for (double south = -88.0; south < 88.0; south += 7.75) {
             double north = south + 0.25;
