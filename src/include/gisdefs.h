@@ -229,7 +229,58 @@ G_API int G_limit_west(double *west, int proj);
 /* ===================================================================== */
 /* Geodesic and planar measurement                                        */
 /* ===================================================================== */
-/* @@MEASURE@@ */
+/* Zone areas (area_ellipse, area_sphere).  A zone is the band between two
+ * latitudes (degrees, positive north; no range check, values beyond 90
+ * fold back through the sine) over the share s of the circle of longitude
+ * (1 for all 360 degrees, w / 360 for a strip w degrees wide).  Areas are
+ * in the square of the unit of a or r.  Each module keeps the factors of
+ * its last begin call for the whole process (no locking); before any begin
+ * call its areas are 0.  Nothing allocates; nothing reports an error.
+ *
+ * Ellipsoid: a is the semi-major axis, e2 the eccentricity squared, which
+ * must lie in 0 < e2 < 1 (e2 = 0 makes every later area NaN; use the
+ * sphere functions for a sphere).  The closed form costs one sine and one
+ * logarithm per latitude.  Accuracy: against an independent authalic-
+ * latitude computation, within a relative 3e-14 on WGS84 for |lat| from 1
+ * to 90; the logarithm of (1 + e sin lat) / (1 - e sin lat) adds about
+ * 3e-17 / (e |sin lat|), which matters only for nearly spherical figures
+ * near the equator (3e-12 at 1 degree when e2 = 1e-6).  Returns 0. */
+G_API int G_begin_zone_area_on_ellipsoid(double a, double e2, double s);
+/* Area between the equator and lat: positive north, negative south. */
+G_API double G_darea0_on_ellipsoid(double lat);
+/* G_darea0_on_ellipsoid(north) - G_darea0_on_ellipsoid(south): negative
+ * when south lies north of north. */
+G_API double G_area_for_zone_on_ellipsoid(double north, double south);
+
+/* Sphere of radius r.  Returns the factor 2 * s * r^2 * pi truncated
+ * toward zero to an int; a factor beyond the range of int gives INT_MAX
+ * (above) or INT_MIN (below), and NaN gives 0. */
+G_API int G_begin_zone_area_on_sphere(double r, double s);
+/* 2 * pi * r^2 * s * sin(lat): the area between the equator and lat. */
+G_API double G_darea0_on_sphere(double lat);
+/* G_darea0_on_sphere(north) - G_darea0_on_sphere(south). */
+G_API double G_area_for_zone_on_sphere(double north, double south);
+
+/* Planar measures (area_poly2, line_dist), in map units. */
+
+/* Area (map units squared, 0 or positive) of the polygon whose vertex i is
+ * (x[i], y[i]), i from 0 to n-1, closed from the last vertex back to the
+ * first (a repeated first vertex at the end is harmless); either
+ * orientation.  The loops of a self-crossing ring add with their signs
+ * before the absolute value is taken (a figure of eight of two equal loops
+ * gives 0).  n of 0 or less gives 0 and reads nothing.  One pass over the
+ * arrays, nothing allocated. */
+G_API double G_planimetric_polygon_area(const double *x, const double *y, int n);
+/* Sets the tolerance of G_distance2_point_to_line to t; a t that is not
+ * positive (0, negative or NaN) sets the default 1e-10, the value at
+ * program start.  Process-wide, no locking.  Returns 0. */
+G_API int G_set_distance_to_line_tolerance(double t);
+/* Square of the distance from (x, y) to the nearest point of the segment
+ * from (x1, y1) to (x2, y2); no root is taken.  A segment whose x2 - x1
+ * and y2 - y1 both lie strictly within the tolerance (or whose squared
+ * length underflows to 0) counts as its first end point. */
+G_API double G_distance2_point_to_line(double x, double y, double x1, double y1,
+                                       double x2, double y2);
 
 /* ===================================================================== */
 /* Map names, vector maps, prompts and titles                             */

@@ -1,0 +1,96 @@
+// Zone areas on the ellipsoid against an independent library: the area
+// from the equator to phi over the whole circle of longitude is half the
+// surface of the ellipsoid times sin xi, xi the authalic latitude, and
+// GeographicLib computes both by its own route.
+#include <gtest/gtest.h>
+
+#include <GeographicLib/Ellipsoid.hpp>
+#include <GeographicLib/Math.hpp>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "gis.h"
+
+namespace {
+
+struct Figure {
+    const char *name;
+    double a, e2;
+};
+
+const Figure figures[] = {
+    {"WGS84", 6378137.0, 0.00669437999014},
+    {"nearly a sphere", 6378137.0, 1e-6},
+    {"strongly flattened", 1.0, 0.1},
+};
+
+// |phi| from 1 to 90 degrees, a few thousand values, both hemispheres.
+std::vector<double> latitudes() {
+    std::vector<double> lats;
+    for (double phi = 1.0; phi < 90.0; phi += 0.0625) {
+        lats.push_back(phi);
+        lats.push_back(-phi);
+        lats.push_back(phi + 0.0123456789);
+    }
+    lats.push_back(90.0);
+    lats.push_back(-90.0);
+    return lats;
+}
+
+double relative(double got, double want) { return std::fabs(got - want) / std::fabs(want); }
+
+// The closed form takes the logarithm of (1 + q) / (1 - q), q = e sin(phi),
+// in that order; rounding 1 + q and 1 - q costs a relative 3e-17 / |q| of
+// the result when q is small.  That stays far below 1e-12 on WGS84 and on
+// the flattened figure, and reaches about 3e-12 at 1 degree on a figure with
+// e2 = 1e-6 (e = 0.001); the bound allows exactly that much and no more.
+double bound(double e2, double phi) {
+    double q = std::sqrt(e2) * std::fabs(GeographicLib::Math::sind(phi));
+    return 1e-12 + 4e-17 / q;
+}
+
+}  // namespace
+
+TEST(ZoneReference, AreaFromTheEquatorMatchesTheAuthalicLatitude) {
+    const std::vector<double> lats = latitudes();
+    for (const Figure &fig : figures) {
+        SCOPED_TRACE(fig.name);
+        GeographicLib::Ellipsoid ell(fig.a, 1 - std::sqrt(1 - fig.e2));
+        G_begin_zone_area_on_ellipsoid(fig.a, fig.e2, 1.0);
+        double worst = 0;
+        for (double phi : lats) {
+            double want = ell.Area() / 2 * GeographicLib::Math::sind(ell.AuthalicLatitude(phi));
+            double got = G_area_for_zone_on_ellipsoid(phi, 0.0);
+            double diff = relative(got, want);
+            worst = std::max(worst, diff);
+            EXPECT_LE(diff, bound(fig.e2, phi)) << "phi " << phi << " got " << got << " want " << want;
+            if (fig.e2 > 1e-3) {
+                EXPECT_LE(diff, 1e-12) << "phi " << phi;
+            }
+        }
+        std::printf("%s: worst relative difference %.3g\n", fig.name, worst);
+    }
+}
+
+TEST(ZoneReference, WholeSurfaceAndCellRows) {
+    for (const Figure &fig : figures) {
+        SCOPED_TRACE(fig.name);
+        GeographicLib::Ellipsoid ell(fig.a, 1 - std::sqrt(1 - fig.e2));
+        G_begin_zone_area_on_ellipsoid(fig.a, fig.e2, 1.0);
+        EXPECT_LE(relative(G_area_for_zone_on_ellipsoid(90.0, -90.0), ell.Area()), 1e-12);
+
+        // Rows of cells 0.5 degrees by 0.25 degrees: the share of a cell's
+        // width times the zone between the row's edges.  A row is the
+        // difference of two areas from the equator and keeps fewer digits.
+        G_begin_zone_area_on_ellipsoid(fig.a, fig.e2, 0.5 / 360);
+        for (double south = -88.0; south < 88.0; south += 7.75) {
+            double north = south + 0.25;
+            double want = ell.Area() / 2 * 0.5 / 360 *
+                          (GeographicLib::Math::sind(ell.AuthalicLatitude(north)) -
+                           GeographicLib::Math::sind(ell.AuthalicLatitude(south)));
+            EXPECT_LE(relative(G_area_for_zone_on_ellipsoid(north, south), want), 1e-9)
+                << "row " << south << " to " << north;
+        }
+    }
+}
