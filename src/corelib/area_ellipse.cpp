@@ -33,7 +33,10 @@ int G_begin_zone_area_on_ellipsoid(double a, double e2, double s) {
 double G_darea0_on_ellipsoid(double lat) {
     double phi = lat * pi / 180;
     double q = std::sin(phi) * E;
-    double L = std::log((1 + q) / (1 - q));
+    // ln((1 + q) / (1 - q)) written as ln(1 + 2q / (1 - q)): the same value,
+    // without the rounding of 1 + q, which costs a relative 3e-17 / |q| when
+    // q is small (a nearly spherical figure, or latitudes near the equator).
+    double L = std::log1p(2 * q / (1 - q));
     return (L * 0.5 + q / (1 - q * q)) * M;
 }
 

@@ -40,16 +40,6 @@ std::vector<double> latitudes() {
 
 double relative(double got, double want) { return std::fabs(got - want) / std::fabs(want); }
 
-// The closed form takes the logarithm of (1 + q) / (1 - q), q = e sin(phi),
-// in that order; rounding 1 + q and 1 - q costs a relative 3e-17 / |q| of
-// the result when q is small.  That stays far below 1e-12 on WGS84 and on
-// the flattened figure, and reaches about 3e-12 at 1 degree on a figure with
-// e2 = 1e-6 (e = 0.001); the bound allows exactly that much and no more.
-double bound(double e2, double phi) {
-    double q = std::sqrt(e2) * std::fabs(GeographicLib::Math::sind(phi));
-    return 1e-12 + 4e-17 / q;
-}
-
 }  // namespace
 
 TEST(ZoneReference, AreaFromTheEquatorMatchesTheAuthalicLatitude) {
@@ -64,10 +54,7 @@ TEST(ZoneReference, AreaFromTheEquatorMatchesTheAuthalicLatitude) {
             double got = G_area_for_zone_on_ellipsoid(phi, 0.0);
             double diff = relative(got, want);
             worst = std::max(worst, diff);
-            EXPECT_LE(diff, bound(fig.e2, phi)) << "phi " << phi << " got " << got << " want " << want;
-            if (fig.e2 > 1e-3) {
-                EXPECT_LE(diff, 1e-12) << "phi " << phi;
-            }
+            EXPECT_LE(diff, 1e-12) << "phi " << phi << " got " << got << " want " << want;
         }
         std::printf("%s: worst relative difference %.3g\n", fig.name, worst);
     }
