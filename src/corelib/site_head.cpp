@@ -31,8 +31,9 @@ constexpr Member members[] = {
 };
 
 // Reads one line without its "\n" or "\r\n".  False at end of input before
-// any byte, for a line longer than line_max, and for a NUL byte, which
-// would cut the value short.
+// any byte, for a line longer than line_max, for a NUL byte, which would
+// cut the value short, and for a carriage return inside the line, which the
+// writer never puts there.
 bool read_line(FILE *fp, std::string &line) {
     line.clear();
     int c = std::getc(fp);
@@ -45,7 +46,7 @@ bool read_line(FILE *fp, std::string &line) {
     }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    return line.size() <= line_max;
+    return line.size() <= line_max && line.find('\r') == std::string::npos;
 }
 
 void release(Site_list_head &head) {

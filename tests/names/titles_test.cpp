@@ -135,6 +135,7 @@ TEST(SiteHead, DamagedOrMissingHeaders) {
         ok + "colour|red\nend of header\n",
         ok + "title|one\ntitle|two\nend of header\n",
         ok + std::string("title|W\0lls\nend of header\n", 26),
+        ok + "title|W\rlls\nend of header\n",
         ok + "title|" + std::string(65530, 't') + "\nend of header\n",
     };
     for (const std::string &text : cases) {
