@@ -139,14 +139,15 @@ struct Key_Value {
     void *index;  /* the library's key index; not for callers */
 };
 
-/* Header of a site list: six members, each null or a block for G_free. */
+/* Header of a site list (see P_site.h for its text form): six members,
+ * each null or a string for G_free, in this fixed order. */
 struct Site_list_head {
-    char *name;
-    char *title;
-    char *desc;
-    char *form;
-    char *labels;
-    char *stime;
+    char *name;   /* name of the list */
+    char *title;  /* title, as G_get_sites_title returns it */
+    char *desc;   /* description */
+    char *form;   /* format of the site records */
+    char *labels; /* labels of the record fields */
+    char *stime;  /* time stamp, as text */
 };
 
 #ifdef __cplusplus

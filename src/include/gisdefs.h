@@ -285,7 +285,96 @@ G_API double G_distance2_point_to_line(double x, double y, double x1, double y1,
 /* ===================================================================== */
 /* Map names, vector maps, prompts and titles                             */
 /* ===================================================================== */
-/* @@NAMES@@ */
+/*
+ * Map names.  A map may be named bare ("roads"), qualified by its mapset
+ * as "roads@PERMANENT" (split at the first '@'; the rest, any further '@'
+ * included, is the mapset), or in the word form "roads in PERMANENT".
+ * The caller's name buffers hold GNAME_MAX bytes and mapset buffers
+ * GMAPSET_MAX bytes; nothing longer is ever written into them.
+ */
+
+/* 1 when input is three words separated by white space (space, tab, line
+ * feed, vertical tab, form feed, carriage return) whose middle word is
+ * exactly "in", else 0; text behind the third word is ignored.  The first
+ * word is copied into name when there is one, the third into mapset when
+ * there is one, also when the result is 0.  A first word of GNAME_MAX or
+ * more bytes, or a third of GMAPSET_MAX or more, gives 0 with both buffers
+ * set to "".  Prints nothing. */
+G_API int G__name_in_mapset(const char *input, char *name, char *mapset);
+/* 1 when fullname holds an '@' with a non-empty name before it and a
+ * non-empty mapset behind it, else 0.  Both buffers are always written:
+ * "" at first, then the two parts when fullname holds an '@' (also when
+ * the result is 0).  A part too long for its buffer gives 0 with both
+ * buffers "".  Prints nothing. */
+G_API int G__name_is_fully_qualified(const char *fullname, char *name, char *mapset);
+/* "name@mapset" as a fresh string for G_free; a name that already holds
+ * an '@' is copied alone and mapset is not used.  Any lengths; a null
+ * name or mapset counts as "". */
+G_API char *G_fully_qualified_name(const char *name, const char *mapset);
+/* 1 when s may name a new map or file of the database: not empty, not
+ * starting with '.', and only the bytes '!' to '~' less '/', '"' and '\''
+ * ('@' and later '.' are legal).  Otherwise -1, after writing one message
+ * to standard error: "Illegal filename.  Cannot be '.' or 'NULL'\n" for an
+ * empty (or null) s or a leading '.', else "Illegal filename. character
+ * <c> not allowed." naming the first illegal byte (without a newline). */
+G_API int G_legal_filename(const char *s);
+
+/*
+ * Prompts for a map name.  Each writes prompt (when not empty), a line
+ * naming what is asked for by label (element when label is null or empty)
+ * and "> " to standard error, then reads one line of standard input; white
+ * space around the answer is dropped.  The accepted name goes into name
+ * (GNAME_MAX bytes), bare: a "name@mapset" answer leaves "name" there.
+ * A name that is too long (GNAME_MAX or more characters), fails
+ * G_legal_filename, or does not suit the prompt is refused with its
+ * reason on standard error and asked again, at most ten times.
+ * Result: the mapset of the map, in a buffer that the next prompt
+ * overwrites; or null, with name "", for an empty line, end of input, ten
+ * refused answers, or (except G_ask_old) no current mapset.
+ *   G_ask_old: an existing map, searched as G_find_file does; a qualified
+ *     answer names its mapset.
+ *   G_ask_new: a map that does not exist in the current mapset yet.
+ *   G_ask_any: any name; with warn non-zero, a map that exists in the
+ *     current mapset is taken only when the answer to "Overwrite? (y/n)"
+ *     begins with 'y' or 'Y'.
+ *   G_ask_in_mapset: a map that exists in the current mapset.
+ * New and in-mapset answers may be qualified only by the current mapset;
+ * their result is the current mapset.
+ */
+G_API const char *G_ask_old(const char *prompt, char *name, const char *element,
+                            const char *label);
+G_API const char *G_ask_new(const char *prompt, char *name, const char *element,
+                            const char *label);
+G_API const char *G_ask_any(const char *prompt, char *name, const char *element,
+                            const char *label, int warn);
+G_API const char *G_ask_in_mapset(const char *prompt, char *name, const char *element,
+                                  const char *label);
+
+/* Vector maps live in element "dig".  G_find_vector and G_find_vector2
+ * are G_find_file and G_find_file2 on "dig"; the four prompts are the
+ * prompts above on element "dig" with the label "vector" (G_ask_vector_any
+ * always warns before an overwrite). */
+G_API const char *G_find_vector(const char *name, const char *mapset);
+G_API const char *G_find_vector2(const char *name, const char *mapset);
+G_API const char *G_ask_vector_new(const char *prompt, char *name);
+G_API const char *G_ask_vector_old(const char *prompt, char *name);
+G_API const char *G_ask_vector_any(const char *prompt, char *name);
+G_API const char *G_ask_vector_in_mapset(const char *prompt, char *name);
+
+/* Title of a vector map: the second line of its file in element
+ * "dig_cats" (the first line, whatever its length, is skipped), cut to 99
+ * characters and stripped of white space at both ends.  A fresh string
+ * for G_free, never null: "" when the map has no such file or the file
+ * has fewer than two lines. */
+G_API char *G_get_dig_title(const char *name, const char *mapset);
+/* Title of a site list in element "site_lists", from its header (see
+ * P_site.h), stripped of white space at both ends.  A string for G_free,
+ * never null: "" when the list is missing, its header is damaged, or it
+ * has no title. */
+G_API char *G_get_sites_title(const char *name, const char *mapset);
+/* The directory of the database: G_getenv("GISDBASE"), the environment
+ * service's own pointer (not a copy), or null when unset. */
+G_API const char *G_gisdbase(void);
 
 /* ===================================================================== */
 /* Process and terminal                                                   */

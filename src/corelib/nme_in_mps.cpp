@@ -1,0 +1,104 @@
+// nme_in_mps: map names qualified by mapset, as "name in mapset" and as
+// "name@mapset".  Pure string work: no file is opened, no state kept.
+#include <cstring>
+#include <string_view>
+
+#include "gis.h"
+
+namespace {
+
+// White space as the "C" locale knows it, whatever locale the program set,
+// so that a name splits the same way everywhere.
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The next white-space separated word of text, or an empty view when only
+// white space is left; text is advanced behind the word.
+std::string_view next_word(std::string_view &text) {
+    size_t start = 0;
+    while (start < text.size() && is_space(text[start]))
+        ++start;
+    size_t end = start;
+    while (end < text.size() && !is_space(text[end]))
+        ++end;
+    std::string_view word = text.substr(start, end - start);
+    text.remove_prefix(end);
+    return word;
+}
+
+// Copies word into buf of size bytes; false, leaving buf alone, when the
+// word and its terminator do not fit.  The callers' buffers carry no size,
+// so the limit is the one gis.h gives for names and mapsets.
+bool copy_bounded(char *buf, size_t size, std::string_view word) {
+    if (word.size() >= size)
+        return false;
+    std::memcpy(buf, word.data(), word.size());
+    buf[word.size()] = '\0';
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+int G__name_in_mapset(const char *input, char *name, char *mapset) {
+    if (!input || !name || !mapset)
+        return 0;
+    std::string_view text = input;
+    std::string_view first = next_word(text);
+    std::string_view middle = next_word(text);
+    std::string_view third = next_word(text);
+    // A word that does not fit its buffer makes the whole input unusable:
+    // a truncated name would silently name another map.
+    if (first.size() >= GNAME_MAX || third.size() >= GMAPSET_MAX) {
+        name[0] = '\0';
+        mapset[0] = '\0';
+        return 0;
+    }
+    // Like a scan of three words: each buffer is written only when its
+    // word was there; text behind the third word is ignored.
+    if (!first.empty())
+        copy_bounded(name, GNAME_MAX, first);
+    if (third.empty())
+        return 0;
+    copy_bounded(mapset, GMAPSET_MAX, third);
+    return middle == "in" ? 1 : 0;
+}
+
+int G__name_is_fully_qualified(const char *fullname, char *name, char *mapset) {
+    if (!name || !mapset)
+        return 0;
+    mapset[0] = '\0';
+    name[0] = '\0';
+    if (!fullname)
+        return 0;
+    std::string_view text = fullname;
+    size_t at = text.find('@');
+    if (at == std::string_view::npos)
+        return 0;
+    std::string_view left = text.substr(0, at);
+    std::string_view right = text.substr(at + 1);
+    if (left.size() >= GNAME_MAX || right.size() >= GMAPSET_MAX)
+        return 0;
+    copy_bounded(name, GNAME_MAX, left);
+    copy_bounded(mapset, GMAPSET_MAX, right);
+    return (name[0] && mapset[0]) ? 1 : 0;
+}
+
+char *G_fully_qualified_name(const char *name, const char *mapset) {
+    std::string_view n = name ? name : "";
+    std::string_view m = mapset ? mapset : "";
+    // A name that is already qualified keeps its own mapset.  The text is
+    // sized to the input, so no length of name or mapset is cut.
+    bool qualified = n.find('@') != std::string_view::npos;
+    size_t len = qualified ? n.size() : n.size() + 1 + m.size();
+    auto *text = static_cast<char *>(G_malloc(len + 1));
+    std::memcpy(text, n.data(), n.size());
+    if (!qualified) {
+        text[n.size()] = '@';
+        std::memcpy(text + n.size() + 1, m.data(), m.size());
+    }
+    text[len] = '\0';
+    return text;
+}
+
+}  // extern "C"
