@@ -33,7 +33,10 @@ cppcheck_stage() {
   cppcheck --quiet --error-exitcode=1 --std=c++20 --language=c++ \
     --enable=warning,performance,portability --inline-suppr \
     --suppress=missingIncludeSystem -I src/include -I src/corelib src/corelib src/datetime
-  cppcheck --quiet --error-exitcode=1 --std=c11 --enable=warning,performance,portability src/runcmd 2>/dev/null || exit 1
+  if compgen -G 'src/runcmd/*.c' >/dev/null; then
+    cppcheck --quiet --error-exitcode=1 --std=c11 --enable=warning,performance,portability \
+      --suppress=missingIncludeSystem src/runcmd
+  fi
   echo "cppcheck: clean"
 }
 

@@ -18,7 +18,7 @@ constexpr int max_tries = 10;
 
 // Longest line kept while reading; the rest of a longer line is skipped.
 // Anything longer than a name is refused, so no more is ever needed.
-constexpr size_t line_keep = 4 * GNAME_MAX;
+constexpr size_t line_keep = size_t{4} * GNAME_MAX;
 
 // Mapset of the last accepted answer; valid until the next prompt.
 char answer_mapset[GMAPSET_MAX];

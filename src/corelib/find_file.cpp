@@ -35,7 +35,7 @@ const char *find(const char *element, const char *name, const char *mapset) {
         found = where;
         return found.c_str();
     }
-    for (std::string candidate : {std::string(G_mapset()), std::string("PERMANENT")}) {
+    for (const std::string &candidate : {std::string(G_mapset()), std::string("PERMANENT")}) {
         if (!candidate.empty() && is_file(tovak::file_path(element, bare.c_str(), candidate))) {
             found = candidate;
             return found.c_str();

@@ -84,7 +84,8 @@ FILE *G_fopen_old(const char *element, const char *name, const char *mapset) {
         if (!where)
             return nullptr;
         std::string bare = name;
-        bare = bare.substr(0, bare.find('@'));
+        if (auto at = bare.find('@'); at != std::string::npos)
+            bare.resize(at);
         std::string path = tovak::file_path(element, bare.c_str(), where);
         return path.empty() ? nullptr : std::fopen(path.c_str(), "r");
     });
