@@ -12,10 +12,11 @@ constexpr const char *unregistered = "?";
 const char *name = unregistered;
 
 // A name replaced by a later registration is never released: callers may
-// still hold it.  Keeping it here keeps it reachable rather than leaked.
+// still hold it.  Keeping it here keeps it reachable rather than leaked, up
+// to the very end of the process (the list itself is never destroyed).
 std::vector<const char *> &retired() {
-    static std::vector<const char *> names;
-    return names;
+    static auto *names = new std::vector<const char *>;
+    return *names;
 }
 
 }  // namespace
