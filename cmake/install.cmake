@@ -5,7 +5,7 @@ include(CMakePackageConfigHelpers)
 
 set(TOVAK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tovak)
 
-install(TARGETS gis datetime
+install(TARGETS gis datetime runcmd
   EXPORT TovakTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

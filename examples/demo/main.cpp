@@ -16,6 +16,7 @@ const char *usage =
     "Makes a GIS database under DIR (default ./demo-db) with location \"demo\"\n"
     "and mapsets \"PERMANENT\" and \"user1\", and walks through the library as\n"
     "one program would:\n"
+    "  - registers its name, prints the host name and tidies a typed title;\n"
     "  - stores a region (WIND) and a raster header (cellhd) and prints both;\n"
     "  - prints the area of the region: planimetric, or on WGS84 with --ll;\n"
     "\n"
@@ -67,7 +68,11 @@ int main(int argc, char **argv) {
     }
     if (!make_database(opt))
         return 1;
+    if (!step_process(argv[0]))
+        return 1;
     bool ok = step_region(opt);
     ok = ok && step_measure(opt);
+    if (ok)
+        G_done_msg("The demo database is ready.");  // on a terminal only
     return ok ? 0 : 1;
 }

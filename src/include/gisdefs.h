@@ -379,12 +379,93 @@ G_API const char *G_gisdbase(void);
 /* ===================================================================== */
 /* Process and terminal                                                   */
 /* ===================================================================== */
-/* @@PROCESS@@ */
+/*
+ * The program's name, its completion message and the host name
+ * (progrm_nme, done_msg, mach_name).
+ */
+
+/* The registered program name: "?" until G_set_program_name is called.
+ * Never null; every name returned stays valid for the life of the process,
+ * also after a later registration replaces it. */
+G_API const char *G_program_name(void);
+/* Registers the program name from a path or command word: everything
+ * after the last '/', or the whole text ("/usr/bin/r.info" -> "r.info",
+ * "g.list" -> "g.list", "bin/" -> "").  A null path leaves the name as it
+ * is.  Returns 0. */
+G_API int G_set_program_name(const char *path);
+/* Prints "<program name> complete. <msg>\n" when the process runs under
+ * the login of the user that G_whoami reports (getlogin and G_whoami give
+ * the same name) and standard output is a terminal (else standard error,
+ * when that is one).  A null msg counts as "".  Returns 0 when it printed,
+ * 1 when it did not (no login name, another user, no terminal). */
+G_API int G_done_msg(const char *msg);
+/* The host name (at most 127 bytes; a longer one is cut to 127), or ""
+ * when the system gives none.  A static buffer that every call fills
+ * again, so an earlier result changes with the next call. */
+G_API const char *G__machine_name(void);
+
+/*
+ * Terminal and help (gishelp, clear_scrn, intr_char).
+ */
+
+/* Shows the help file $GISBASE/txt/<topic>/<command> (command null:
+ * "gen_help") through the user's pager: writes "one moment...\n" on
+ * standard error and runs "$TOVAK_PAGER '<path>'" with the shell, waiting
+ * for it.  The path is quoted for the shell, so blanks, ';', '$', '`' and
+ * '\'' in the topic or command are part of the one path argument; the
+ * variable itself is expanded, so a pager setting may carry options.
+ * When GISBASE is unset, topic is null, the path does not fit 1023 bytes
+ * or the file is not readable, writes "No help available for command
+ * [<command>]\n" on standard error instead.  Returns 0 in every case. */
+G_API int G_gishelp(const char *topic, const char *command);
+/* Clears the screen by running "clear" through the shell; a failing
+ * "clear" is ignored.  Returns 0. */
+G_API int G_clear_screen(void);
+/* The interrupt character of the terminal on standard error, 0 to 255
+ * (never sign-extended; 0 when the terminal has it disabled).  When
+ * standard error is no terminal, 3 (control-C, the usual interrupt
+ * character). */
+G_API int G_intr_char(void);
+
+/*
+ * Process priority and user identity (set_prior).  They change the whole
+ * process and are meant for its main thread.
+ */
+
+/* No effect; returns 0. */
+G_API int init_priority(void);
+/* Raises the process priority to the nice value -10, with the real and
+ * effective user IDs exchanged around the change.  Returns 0 when it
+ * raised it now, 1 when it was raised already (nothing is done then).  A
+ * change that the system refuses is not reported: the result is still 0. */
+G_API int set_priority(void);
+/* Sets the process priority back to the nice value 0 (the IDs exchanged
+ * around the change as above), raised or not.  Returns 0. */
+G_API int unset_priority(void);
+/* Gives up super-user privileges for good: setuid with the effective user
+ * ID, or with the real one when the effective ID is 0.  Returns 0 when
+ * both the real and the effective user ID are now that ID.  Otherwise
+ * (both IDs 0, setuid refused, or an ID left different) writes
+ * "Set_uid_to_user () failed!\n" on standard error and returns -1. */
+G_API int set_uid_to_user(void);
 
 /* ===================================================================== */
 /* Text normalisation                                                     */
 /* ===================================================================== */
-/* @@TEXT@@ */
+/* In-place rewrites of NUL-terminated strings (mapcase, ascii_chk,
+ * nl_to_spaces).  Bytes are ASCII in every locale; bytes from 0x80 up are
+ * never case-mapped.  None allocates; a null string is left alone. */
+
+/* 'A'..'Z' to 'a'..'z' in place; returns s. */
+G_API char *G_tolcase(char *s);
+/* 'a'..'z' to 'A'..'Z' in place; returns s. */
+G_API char *G_toucase(char *s);
+/* Keeps only printable ASCII (0x20..0x7E), turning each tab into a space
+ * and removing every other byte (control bytes, DEL, bytes from 0x80 up);
+ * the string can only get shorter.  Returns 0. */
+G_API int G_ascii_check(char *s);
+/* Each newline becomes a space (a carriage return stays); returns 0. */
+G_API int G_newlines_to_spaces(char *s);
 
 #ifdef __cplusplus
 }

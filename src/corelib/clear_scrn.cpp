@@ -1,0 +1,11 @@
+// clear_scrn: clears the terminal screen with the system's "clear".
+#include <cstdlib>
+
+#include "gis.h"
+
+extern "C" int G_clear_screen(void) {
+    // The terminal's own clear sequence is the business of "clear"; a
+    // missing or failing one leaves the screen as it is.
+    (void)std::system("clear");
+    return 0;
+}
