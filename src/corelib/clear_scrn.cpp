@@ -6,6 +6,7 @@
 extern "C" int G_clear_screen(void) {
     // The terminal's own clear sequence is the business of "clear"; a
     // missing or failing one leaves the screen as it is.
-    (void)std::system("clear");
+    // A fixed command: nothing of the caller's reaches the shell.
+    (void)std::system("clear");  // NOLINT(cert-env33-c)
     return 0;
 }
