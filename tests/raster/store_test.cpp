@@ -134,28 +134,31 @@ TEST(RasterStore, CellRowsGoInAsTheyAreAndTheHeaderDescribesTheMap) {
 TEST(RasterStore, OtherWindowsTakeTheCellUnderEachCentre) {
     TestDb db;
     Cell_head map = grid(4, 4, 10, 1000, 0);
-    G_set_window(&map);
-    write_map("m", FCELL_TYPE, [](int r, int c) { return 10.0 * r + c; });
-    struct Case {
-        const char *what;
-        Cell_head window;
-        std::vector<std::vector<double>> want;
-    };
-    const Case cases[] = {
-        {"finer", grid(2, 8, 5, 1000, 0), {{0, 0, 1, 1, 2, 2, 3, 3}, {0, 0, 1, 1, 2, 2, 3, 3}}},
-        {"coarser", grid(2, 2, 20, 1000, 0), {{11, 13}, {31, 33}}},
-        {"shifted half a cell", grid(1, 4, 10, 995, 5), {{11, 12, 13, NaN}}},
-        {"partly outside", grid(3, 3, 10, 1010, -10), {{NaN, NaN, NaN}, {NaN, 0, 1}, {NaN, 10, 11}}},
-        {"wholly outside", grid(1, 2, 10, 2000, 0), {{NaN, NaN}}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        G_set_window(&c.window);
-        auto got = read_map("m");
-        ASSERT_EQ(got.size(), c.want.size());
-        for (std::size_t r = 0; r < got.size(); ++r)
-            for (std::size_t col = 0; col < got[r].size(); ++col)
-                EXPECT_TRUE(same(got[r][col], c.want[r][col])) << r << "," << col << ": " << got[r][col];
+    for (RASTER_MAP_TYPE t : types) {
+        SCOPED_TRACE(t);
+        G_set_window(&map);
+        write_map("m", t, [](int r, int c) { return 10.0 * r + c; });
+        struct Case {
+            const char *what;
+            Cell_head window;
+            std::vector<std::vector<double>> want;
+        };
+        const Case cases[] = {
+            {"finer", grid(2, 8, 5, 1000, 0), {{0, 0, 1, 1, 2, 2, 3, 3}, {0, 0, 1, 1, 2, 2, 3, 3}}},
+            {"coarser", grid(2, 2, 20, 1000, 0), {{11, 13}, {31, 33}}},
+            {"shifted half a cell", grid(1, 4, 10, 995, 5), {{11, 12, 13, NaN}}},
+            {"partly outside", grid(3, 3, 10, 1010, -10), {{NaN, NaN, NaN}, {NaN, 0, 1}, {NaN, 10, 11}}},
+            {"wholly outside", grid(1, 2, 10, 2000, 0), {{NaN, NaN}}},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            G_set_window(&c.window);
+            auto got = read_map("m");
+            ASSERT_EQ(got.size(), c.want.size());
+            for (std::size_t r = 0; r < got.size(); ++r)
+                for (std::size_t col = 0; col < got[r].size(); ++col)
+                    EXPECT_TRUE(same(got[r][col], c.want[r][col])) << r << "," << col << ": " << got[r][col];
+        }
     }
 }
 
