@@ -9,7 +9,10 @@ namespace {
 
 int check() {
     using namespace tovak::raster;
-    const bool open = G__.auto_mask > 0 && lookup(G__.mask_fd, reading);
+    // Only the mask's own descriptor is reused: G__ is open to every
+    // module, and a flag left standing must never make another map the mask.
+    OpenMap *current = G__.auto_mask > 0 ? lookup(G__.mask_fd, reading) : nullptr;
+    const bool open = current && current->is_mask;
     OpenMap *mask = G_find_cell("MASK", G_mapset()) ? open_for_reading("MASK", G_mapset()) : nullptr;
     if (!mask) {
         if (open)

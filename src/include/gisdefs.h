@@ -319,7 +319,7 @@ G_API RASTER_MAP_TYPE G_get_raster_map_type(int fd);
  * outside the map are null.  While a mask is in force, cells are null
  * where the mask's cell is null or 0 (not when reading the mask itself).
  * 1, or -1 for a bad descriptor, type or row, or a row that the data file
- * cannot supply (truncated or unreadable). */
+ * (or the mask's) cannot supply (truncated or unreadable). */
 G_API int G_get_raster_row(int fd, void *buf, int row, RASTER_MAP_TYPE map_type);
 
 /* Mapset holding raster map name (by its header in "cellhd"), searched

@@ -148,3 +148,29 @@ TEST(Mask, DescriptorOfTheMask) {
     G_close_cell(other);
     G_close_cell(data);
 }
+
+// A flag left standing over another map's descriptor: that map is never
+// taken for the mask, nor replaced by it.
+TEST(Mask, AStrayFlagNeverMakesAnotherMapTheMask) {
+    TestDb db;
+    Cell_head w = grid(1, 2);
+    G_set_window(&w);
+    write_map("data", CELL_TYPE, [](int, int) { return 7; });
+    int data = G_open_cell_old("data", "");
+    ASSERT_GE(data, 0);
+    G__.auto_mask = 1;
+    G__.mask_fd = data;
+    EXPECT_EQ(G_maskfd(), -1) << "no MASK";
+
+    write_map("MASK", CELL_TYPE, [](int, int c) { return c; });
+    G__.auto_mask = 1;
+    G__.mask_fd = data;
+    int fd = G_maskfd();
+    EXPECT_GE(fd, 0);
+    EXPECT_NE(fd, data);
+    CELL row[3];
+    ASSERT_EQ(G_get_raster_row(data, row, 0, CELL_TYPE), 1);
+    EXPECT_TRUE(G_is_null_value(&row[0], CELL_TYPE));
+    EXPECT_EQ(row[1], 7);
+    G_close_cell(data);
+}
