@@ -13,7 +13,10 @@ int check() {
     // module, and a flag left standing must never make another map the mask.
     OpenMap *current = G__.auto_mask > 0 ? lookup(G__.mask_fd, reading) : nullptr;
     const bool open = current && current->is_mask;
-    OpenMap *mask = G_find_cell("MASK", G_mapset()) ? open_for_reading("MASK", G_mapset()) : nullptr;
+    // Without a current mapset there is no mask: an empty mapset would
+    // search PERMANENT too.
+    const char *mapset = G_mapset();
+    OpenMap *mask = *mapset && G_find_cell("MASK", mapset) ? open_for_reading("MASK", mapset) : nullptr;
     if (!mask) {
         if (open)
             release(G__.mask_fd);

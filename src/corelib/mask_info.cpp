@@ -24,7 +24,8 @@ int G__mask_info(char *name, char *mapset) {
 
     copy_bounded(name, "MASK", GNAME_MAX);
     copy_bounded(mapset, G_mapset(), GMAPSET_MAX);
-    if (!G_find_cell(name, mapset))
+    // Only the current mapset counts; an empty name would search others.
+    if (!*mapset || !G_find_cell(name, mapset))
         return -1;
     if (G_is_reclass(name, mapset, rname, rmapset) > 0) {
         copy_bounded(name, rname, GNAME_MAX);

@@ -27,6 +27,10 @@ TEST(Mask, NoneInTheCurrentMapset) {
     EXPECT_STREQ(G_mask_info(), "none");
     EXPECT_EQ(G_maskfd(), -1);
     EXPECT_EQ(G__check_for_auto_masking(), 0);
+
+    G_setenv("MAPSET", nullptr);  // no current mapset: PERMANENT's MASK still does not count
+    EXPECT_EQ(G__mask_info(name, mapset), -1);
+    EXPECT_EQ(G_maskfd(), -1);
 }
 
 TEST(Mask, DescribedAsItselfOrAsTheMapItReclasses) {
