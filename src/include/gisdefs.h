@@ -300,8 +300,9 @@ G_API int G_open_raster_new(const char *name, RASTER_MAP_TYPE map_type);
 G_API int G_put_raster_row(int fd, const void *buf, RASTER_MAP_TYPE map_type);
 /* Closes a map.  A new map first gets null rows for the rows never
  * written, then its header (G_put_cellhd), and only then replaces the
- * map of that name.  1, or -1 for a bad descriptor or when a write failed
- * (the old map of that name is then intact).  Closing the mask's
+ * map of that name.  1, or -1 for a bad descriptor or when a write failed;
+ * when the rows could not be written the old map of that name is left
+ * intact (a failing header write may have cut its header).  Closing the mask's
  * descriptor takes the mask out of force until the next check. */
 G_API int G_close_cell(int fd);
 
@@ -316,8 +317,9 @@ G_API RASTER_MAP_TYPE G_get_raster_map_type(int fd);
 /* Fills buf with row (0 = northmost) of the current window: G_window_cols()
  * values of map_type, converted from the map's type as G_put_raster_row
  * converts.  Each window cell takes the map cell under its centre; cells
- * outside the map are null.  While a mask is in force, cells are null
- * where the mask's cell is null or 0 (not when reading the mask itself).
+ * outside the map are null.  While a mask is in force (as last checked:
+ * when a map is opened for reading, or by G_maskfd), cells are null where
+ * the mask's cell is null or 0 (not when reading the mask itself).
  * 1, or -1 for a bad descriptor, type or row, or a row that the data file
  * (or the mask's) cannot supply (truncated or unreadable). */
 G_API int G_get_raster_row(int fd, void *buf, int row, RASTER_MAP_TYPE map_type);
