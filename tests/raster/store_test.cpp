@@ -220,6 +220,24 @@ TEST(RasterStore, AFailedWriteLeavesTheOldMapIntact) {
     EXPECT_EQ(left, 0) << "no temporary file is left behind";
 }
 
+TEST(RasterStore, AMapThatCannotBeCreatedGivesMinusOne) {
+    TestDb db;
+    Cell_head empty = grid(0, 0);
+    G_set_window(&empty);
+    EXPECT_EQ(G_open_raster_new("m", CELL_TYPE), -1) << "an empty window";
+    Cell_head w = grid(1, 1);
+    G_set_window(&w);
+    TestDb::write(db.path("cell"), "a file where the element should be");
+    EXPECT_EQ(G_open_raster_new("m", CELL_TYPE), -1);
+    std::filesystem::remove(db.path("cell"));
+
+    auto saved = tovak::file_ops;
+    tovak::file_ops.open = [](const char *, const char *) -> std::FILE * { return nullptr; };
+    EXPECT_EQ(G_open_raster_new("m", CELL_TYPE), -1);
+    tovak::file_ops = saved;
+    EXPECT_EQ(G_find_cell("m", ""), nullptr);
+}
+
 TEST(RasterStore, BadDescriptorsTypesAndRowsGiveMinusOne) {
     TestDb db;
     Cell_head w = grid(2, 2);
