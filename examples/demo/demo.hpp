@@ -16,6 +16,7 @@ struct DemoOptions {
 // Each step prints what it did and returns false on a failure.
 bool step_process(const char *argv0);  // first: registers the program name
 bool step_region(const DemoOptions &opt);
+bool step_raster(const DemoOptions &opt);
 bool step_measure(const DemoOptions &opt);
 
 #endif

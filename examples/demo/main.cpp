@@ -18,6 +18,8 @@ const char *usage =
     "one program would:\n"
     "  - registers its name, prints the host name and tidies a typed title;\n"
     "  - stores a region (WIND) and a raster header (cellhd) and prints both;\n"
+    "  - writes the terrain raster \"elevation\" (DCELL), reads it back, prints\n"
+    "    its header, value range and null count (under a MASK with --mask);\n"
     "  - prints the area of the region: planimetric, or on WGS84 with --ll;\n"
     "\n"
     "  --db DIR   the database directory\n"
@@ -71,6 +73,7 @@ int main(int argc, char **argv) {
     if (!step_process(argv[0]))
         return 1;
     bool ok = step_region(opt);
+    ok = ok && step_raster(opt);
     ok = ok && step_measure(opt);
     if (ok)
         G_done_msg("The demo database is ready.");  // on a terminal only

@@ -26,9 +26,13 @@ int G_set_window(const struct Cell_head *window) {
 void G__init_window(void) {
     if (G__.window_set)
         return;
+    // Without a readable WIND the window is empty, never one left over
+    // from an earlier database; a WIND that appears later is still read.
     struct Cell_head wind {};
     if (G_get_window(&wind) == 1)
         G_set_window(&wind);
+    else
+        G__.window = wind;
 }
 
 int G_window_rows(void) {

@@ -165,8 +165,16 @@ TEST(Database, FileNameIsBounded) {
 }
 
 TEST(Window, MissingOrDamagedWindGivesEmptyWindow) {
-    TestDb db;
+    {
+        TestDb earlier;
+        struct Cell_head w {};
+        w.rows = 7;
+        G_put_window(&w);
+        EXPECT_EQ(G_window_rows(), 7);
+    }
+    TestDb db;  // no WIND here: nothing of the earlier window remains
     struct Cell_head w {};
+    EXPECT_EQ(G_window_cols(), 0);
     EXPECT_EQ(G_get_window(&w), -1);
     EXPECT_EQ(G_window_rows(), 0);
     TestDb::write(db.path("WIND"), "proj: 1\n");
