@@ -41,7 +41,9 @@ struct Rgb {
 };
 
 unsigned char mix(unsigned char c1, unsigned char c2, double t) {
-    return static_cast<unsigned char>(std::floor(c1 + (c2 - c1) * t + 0.5));
+    // With t in 0..1 the sum is at least 0.5, so truncation is the floor
+    // (and much cheaper than a call of floor).
+    return static_cast<unsigned char>(static_cast<int>(c1 + (c2 - c1) * t + 0.5));
 }
 
 Rgb colour_of(const Color_Rule &rule, DCELL v) {
@@ -76,8 +78,16 @@ const Color_Rule *rule_at(const Color_Rule_Set &set, DCELL v) {
     const DCELL *vals = fp.vals;
     if (!(v >= vals[0] && v <= vals[fp.count - 1]))  // also NaN
         return nullptr;
-    auto k = std::upper_bound(vals, vals + fp.count, v) - vals - 1;
-    auto piece = vals[k] == v ? 2 * k : 2 * k + 1;
+    // Last break not above v, by a search without unpredictable branches:
+    // the values of a row come in any order.
+    const DCELL *base = vals;
+    for (int len = fp.count; len > 1;) {
+        int half = len / 2;
+        base = base[half] <= v ? base + half : base;
+        len -= half;
+    }
+    auto k = base - vals;
+    auto piece = *base == v ? 2 * k : 2 * k + 1;
     return fp.rules[piece];
 }
 
@@ -247,11 +257,7 @@ public:
         if (ordinary_.colour(x, out))
             return invert(out);
         if (in_modular_reach(x)) {
-            auto n = static_cast<DCELL>(mod_n_);
-            DCELL w = std::fmod(x - static_cast<DCELL>(mod_lo_), n);
-            if (w < 0)
-                w += n;
-            if (modular_.colour(static_cast<DCELL>(mod_lo_) + w, out))
+            if (modular_.colour(wrap(x), out))
                 return invert(out);
         }
         return false;
@@ -277,6 +283,14 @@ public:
     Rgb default_colour() const { return undef_; }
 
 private:
+    DCELL wrap(DCELL x) const {
+        auto lo = static_cast<DCELL>(mod_lo_);
+        auto n = static_cast<DCELL>(mod_n_);
+        if (x >= lo && x < lo + n)  // the usual case, and fmod is slow
+            return x;
+        DCELL w = std::fmod(x - lo, n);
+        return lo + (w < 0 ? w + n : w);
+    }
     bool in_modular_reach(DCELL x) const {
         return !modular_.empty && x >= colors_.min && x <= colors_.max;
     }
