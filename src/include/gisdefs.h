@@ -211,7 +211,149 @@ G_API int G_limit_west(double *west, int proj);
 /* ===================================================================== */
 /* Raster rows, row buffers and the mask                                  */
 /* ===================================================================== */
-/* @@RASTER@@ */
+/*
+ * Cell types, sizes and nulls.  A null cell is, by type:
+ *   CELL   the reserved value INT_MIN (-2147483648), which is never data;
+ *   FCELL  and DCELL a NaN (G_set_null_value writes the all-ones pattern;
+ *          G_is_null_value takes every NaN for a null).
+ * Nulls are stored in the data file as these same values, so they survive
+ * a write and a read in every type and every conversion between types.
+ */
+
+/* Size in bytes of one value of a map type code: 4 for CELL_TYPE (0), 4
+ * for FCELL_TYPE (1) and 8 for any other code (counted as DCELL_TYPE). */
+G_API int G_raster_size(RASTER_MAP_TYPE map_type);
+
+/* Row buffers for the current window: G_window_cols() + 1 elements,
+ * zero-filled, from G_calloc (never null; fatal when memory runs out).
+ * The caller owns the buffer and releases it with G_free.  A buffer is
+ * sized for the window at the time of the call.  G_allocate_cell_buf and
+ * G_allocate_c_raster_buf are the same operation; G_allocate_raster_buf
+ * sizes its elements with G_raster_size. */
+G_API CELL *G_allocate_cell_buf(void);
+G_API void *G_allocate_raster_buf(RASTER_MAP_TYPE map_type);
+G_API CELL *G_allocate_c_raster_buf(void);
+G_API FCELL *G_allocate_f_raster_buf(void);
+G_API DCELL *G_allocate_d_raster_buf(void);
+/* Null buffer: G_window_cols() + 1 bytes, zero-filled, for G_free.  A
+ * byte is 1 for a null cell and 0 otherwise. */
+G_API char *G_allocate_null_buf(void);
+/* Packed null bitstream of cols columns: G__null_bitstream_size(cols) + 1
+ * bytes, zero-filled, for G_free (1 byte for a cols of 0 or less).  Bit 7
+ * (the most significant) of byte 0 stands for column 0, bit 6 for column
+ * 1, and so on; a set bit marks a null cell. */
+G_API unsigned char *G__allocate_null_bits(int cols);
+/* Bytes of a packed bitstream of cols columns (cols / 8 rounded up), or
+ * -1 when cols is 0 or negative. */
+G_API int G__null_bitstream_size(int cols);
+
+/* Set the first G_window_cols() values of buf to 0 (+0.0 for FCELL and
+ * DCELL); the element after them is left alone.  Return 0. */
+G_API int G_zero_cell_buf(CELL *buf);
+G_API int G_zero_raster_buf(void *buf, RASTER_MAP_TYPE map_type);
+
+/* Writes count zero bytes to the open file descriptor fd, in writes of
+ * 1024 bytes from a local area (the last one shorter); a short write goes
+ * on with the rest and an interrupted one is repeated.  0 when every byte
+ * went out (and for a count of 0 or less, which writes nothing); -1 when
+ * a write fails. */
+G_API int G_write_zeros(int fd, int count);
+
+/* Writes the null value of map_type into n consecutive cells of buf
+ * (nothing for n <= 0).  Returns 0. */
+G_API int G_set_null_value(void *buf, int n, RASTER_MAP_TYPE map_type);
+/* 1 when the cell at p holds the null value of map_type, else 0. */
+G_API int G_is_null_value(const void *p, RASTER_MAP_TYPE map_type);
+/* p advanced by size bytes (p itself is not changed). */
+G_API void *G_incr_void_ptr(const void *p, size_t size);
+
+/*
+ * Raster maps.  A map is a header in element "cellhd" and a data file of
+ * the same name in element "cell" of its mapset.  The header has format
+ * = cell size in bytes - 1 (3 for CELL and FCELL, 7 for DCELL) and
+ * compressed = 0.  The data file starts with 16 bytes ("TVKR", then the
+ * map type code, rows and cols as 32-bit integers) followed by the rows,
+ * north to south, each cols values of the map's type, uncompressed and in
+ * the byte order of the machine; a row is found with one seek.  The data
+ * file of a reclass map holds the three lines "reclass", "name: <base>"
+ * and "mapset: <base mapset>" instead.
+ *
+ * Descriptors are small integers (0 included) below 256; the maps open
+ * at once share them with the mask.  No function here prints a message
+ * except G_close_cell, whose header writer warns when the header cannot
+ * be written.
+ */
+
+/* Opens a new raster map name in the current mapset for writing, in
+ * cells of map_type (CELL_TYPE, FCELL_TYPE or DCELL_TYPE), over the
+ * current window (which the map takes at this call).  The rows go to a
+ * temporary file; an existing map of that name stays as it is until
+ * G_close_cell.  A descriptor, or -1 for an illegal name, a bad type, an
+ * empty window, a file that cannot be created or no free descriptor. */
+G_API int G_open_raster_new(const char *name, RASTER_MAP_TYPE map_type);
+/* Appends the next row: window-at-open columns of buf, of type map_type,
+ * converted to the map's type.  Floating values become CELL rounded to
+ * the nearest integer (halves away from zero); NaN and values beyond the
+ * CELL range become null.  DCELL beyond the FCELL range becomes an
+ * infinity.  1, or -1 for a bad descriptor or type, a map that has all
+ * its rows, or a failed write. */
+G_API int G_put_raster_row(int fd, const void *buf, RASTER_MAP_TYPE map_type);
+/* Closes a map.  A new map first gets null rows for the rows never
+ * written, then its header (G_put_cellhd), and only then replaces the
+ * map of that name.  1, or -1 for a bad descriptor or when a write failed
+ * (the old map of that name is then intact).  Closing the mask's
+ * descriptor takes the mask out of force until the next check. */
+G_API int G_close_cell(int fd);
+
+/* Opens raster map name (or "name@mapset") for reading.  mapset null or
+ * "" searches the current mapset, then PERMANENT.  A reclass map opens
+ * its base map.  Checks for the mask (G__check_for_auto_masking).  A
+ * descriptor, or -1 when the map is not found, its header or data file is
+ * missing or damaged, or no descriptor is free. */
+G_API int G_open_cell_old(const char *name, const char *mapset);
+/* The map type code of an open map, or -1 for a bad descriptor. */
+G_API RASTER_MAP_TYPE G_get_raster_map_type(int fd);
+/* Fills buf with row (0 = northmost) of the current window: G_window_cols()
+ * values of map_type, converted from the map's type as G_put_raster_row
+ * converts.  Each window cell takes the map cell under its centre; cells
+ * outside the map are null.  While a mask is in force, cells are null
+ * where the mask's cell is null or 0 (not when reading the mask itself).
+ * 1, or -1 for a bad descriptor, type or row, or a row that the data file
+ * cannot supply (truncated or unreadable). */
+G_API int G_get_raster_row(int fd, void *buf, int row, RASTER_MAP_TYPE map_type);
+
+/* Mapset holding raster map name (by its header in "cellhd"), searched
+ * as G_find_file does, or null.  Valid until the next search. */
+G_API const char *G_find_cell(const char *name, const char *mapset);
+/* Records that map name of the current mapset is a reclass of map
+ * base_name (base_mapset null or "": searched as G_find_cell does); name
+ * gets a copy of the base map's header.  1, or -1 for an illegal name, a
+ * base that is not found or is name itself, or a failed write. */
+G_API int G_put_reclass(const char *name, const char *base_name, const char *base_mapset);
+/* 1 when map name of mapset is a reclass, with its base map's name in
+ * rname (GNAME_MAX bytes) and mapset in rmapset (GMAPSET_MAX bytes); 0 for
+ * any other map; -1 when there is no such map.  Reading a reclass map
+ * reads its base map, following a chain of at most 8 reclass maps. */
+G_API int G_is_reclass(const char *name, const char *mapset, char *rname, char *rmapset);
+
+/* Brings the mask state up to date: when a raster "MASK" exists in the
+ * current mapset it is (re)opened, so that a changed MASK takes effect,
+ * and kept open under one descriptor; when it is gone (or cannot be
+ * read) it is closed.  Called when a map is opened for reading and by
+ * G_maskfd.  Returns 1 while a mask is in force, else 0. */
+G_API int G__check_for_auto_masking(void);
+
+/* The mask, described: "<name> in mapset <mapset>", with the base map of
+ * a reclass MASK, or "none".  A static buffer that the next call
+ * overwrites. */
+G_API char *G_mask_info(void);
+/* Fills name (GNAME_MAX bytes) and mapset (GMAPSET_MAX bytes) with the
+ * mask's map, following a reclass one step: 1, or -1 when the current
+ * mapset has no "MASK" (the buffers then hold "MASK" and the current
+ * mapset).  Texts too long for the buffers are cut. */
+G_API int G__mask_info(char *name, char *mapset);
+/* The descriptor of the open mask, or -1 when no mask is in force. */
+G_API int G_maskfd(void);
 
 /* ===================================================================== */
 /* Colour tables                                                          */

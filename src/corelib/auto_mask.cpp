@@ -1,0 +1,41 @@
+// auto_mask: keeping the raster "MASK" of the current mapset open while
+// it exists.
+#include <cstring>
+
+#include "internal.hpp"
+#include "raster.hpp"
+
+namespace {
+
+int check() {
+    using namespace tovak::raster;
+    const bool open = G__.auto_mask > 0 && lookup(G__.mask_fd, reading);
+    OpenMap *mask = G_find_cell("MASK", G_mapset()) ? open_for_reading("MASK", G_mapset()) : nullptr;
+    if (!mask) {
+        if (open)
+            release(G__.mask_fd);
+        G__.auto_mask = 0;
+        return 0;
+    }
+    mask->is_mask = true;
+    // Opened afresh every time, so that a MASK written or reclassed since
+    // the last check counts; the descriptor stays the same.
+    if (open) {
+        replace(G__.mask_fd, mask);
+    } else {
+        int fd = install(mask, reading);
+        if (fd < 0) {
+            G__.auto_mask = 0;
+            return 0;
+        }
+        G__.mask_fd = fd;
+    }
+    G__.auto_mask = 1;
+    return 1;
+}
+
+}  // namespace
+
+extern "C" int G__check_for_auto_masking(void) {
+    return tovak::guarded(0, check);
+}

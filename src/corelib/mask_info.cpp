@@ -1,0 +1,51 @@
+// mask_info: which map the mask is, as names and as a text.
+#include <cstdio>
+#include <cstring>
+
+#include "gis.h"
+
+namespace {
+
+// Both names and the 15 characters around them, and the terminator.
+char text[GNAME_MAX + GMAPSET_MAX + 16];
+
+// Copies src into dst of size bytes, cut to fit.
+void copy_bounded(char *dst, const char *src, std::size_t size) {
+    std::snprintf(dst, size, "%s", src ? src : "");
+}
+
+}  // namespace
+
+extern "C" {
+
+int G__mask_info(char *name, char *mapset) {
+    char rname[GNAME_MAX];
+    char rmapset[GMAPSET_MAX];
+
+    copy_bounded(name, "MASK", GNAME_MAX);
+    copy_bounded(mapset, G_mapset(), GMAPSET_MAX);
+    if (!G_find_cell(name, mapset))
+        return -1;
+    if (G_is_reclass(name, mapset, rname, rmapset) > 0) {
+        copy_bounded(name, rname, GNAME_MAX);
+        copy_bounded(mapset, rmapset, GMAPSET_MAX);
+    }
+    return 1;
+}
+
+char *G_mask_info(void) {
+    char name[GNAME_MAX];
+    char mapset[GMAPSET_MAX];
+
+    switch (G__mask_info(name, mapset)) {
+    case 1:
+        std::snprintf(text, sizeof text, "<%s> in mapset <%s>", name, mapset);
+        break;
+    case -1:
+        std::snprintf(text, sizeof text, "none");
+        break;
+    }
+    return text;
+}
+
+}  // extern "C"
