@@ -26,7 +26,7 @@ extern "C" int G_get_raster_row_colors(int fd, int row, struct Colors *colors,
         return -1;
     const int n = G_window_cols();
     const RASTER_MAP_TYPE type = G__.fileinfo[fd].map_type;
-    const std::size_t size = G_raster_size(type);
+    const auto size = static_cast<std::size_t>(G_raster_size(type));
     const std::size_t cols = n > 0 ? static_cast<std::size_t>(n) : 0;
 
     if (array_size < cols * size) {
