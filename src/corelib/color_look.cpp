@@ -241,7 +241,7 @@ public:
         : ordinary_(colors.ordinary_rules), modular_(colors.modular_rules), colors_(colors) {
         shift_ = colors.shift;
         whole_shift_ = std::isfinite(shift_) && std::floor(shift_) == shift_ &&
-                       std::fabs(shift_) < 4.0e18;
+                       std::fabs(shift_) < 2147483648.0;  // CELL - shift stays exact
         ishift_ = whole_shift_ ? static_cast<std::int64_t>(shift_) : 0;
         if (!modular_.empty) {
             mod_lo_ = static_cast<std::int64_t>(colors.modular_rules.min);
