@@ -18,5 +18,6 @@ bool step_process(const char *argv0);  // first: registers the program name
 bool step_region(const DemoOptions &opt);
 bool step_raster(const DemoOptions &opt);
 bool step_measure(const DemoOptions &opt);
+bool step_colour(const DemoOptions &opt);
 
 #endif

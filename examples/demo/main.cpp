@@ -20,6 +20,7 @@ const char *usage =
     "  - stores a region (WIND) and a raster header (cellhd) and prints both;\n"
     "  - writes the terrain raster \"elevation\" (DCELL), reads it back, prints\n"
     "    its header, value range and null count (under a MASK with --mask);\n"
+    "  - colours the raster elevation row by row and writes relief.png;\n"
     "  - prints the area of the region: planimetric, or on WGS84 with --ll;\n"
     "\n"
     "  --db DIR   the database directory\n"
@@ -74,6 +75,7 @@ int main(int argc, char **argv) {
         return 1;
     bool ok = step_region(opt);
     ok = ok && step_raster(opt);
+    ok = ok && step_colour(opt);
     ok = ok && step_measure(opt);
     if (ok)
         G_done_msg("The demo database is ready.");  // on a terminal only

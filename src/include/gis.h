@@ -93,17 +93,18 @@ struct Color_Rule_Set {
     struct Color_Rule *rules; /* head of the list; null when empty */
     int rule_count;
     struct {
-        unsigned char *red; /* per category, from min to max */
+        unsigned char *red; /* per whole value, ceil(min) to floor(max) */
         unsigned char *grn;
         unsigned char *blu;
-        unsigned char *set; /* 1 where a rule covers the category */
-        int nalloc;         /* categories held by the four arrays */
+        unsigned char *set; /* 1 where a rule covers the value */
+        int nalloc;         /* whole values held; 0 when too many to hold */
         int active;
     } lookup;
     struct {
-        DCELL *vals;               /* sorted break values */
-        struct Color_Rule **rules; /* rule in force from each break */
-        int count;                 /* number of breaks */
+        DCELL *vals;               /* sorted distinct ends of the rules */
+        struct Color_Rule **rules; /* rule in force at vals[k] (entry 2k) and
+                                      between vals[k] and vals[k+1] (2k+1) */
+        int count;                 /* number of vals */
         int active;
     } fp_lookup;
     DCELL min; /* range of the set; min > max while it has no rule */

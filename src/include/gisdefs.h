@@ -363,7 +363,131 @@ G_API int G_maskfd(void);
 /* ===================================================================== */
 /* Colour tables                                                          */
 /* ===================================================================== */
-/* @@COLOUR@@ */
+/*
+ * A colour table (struct Colors) belongs to the caller.  It is made empty
+ * by G_init_colors or by a builder that starts with it, and released with
+ * G_free_colors; everything that hangs off it (rule nodes, lookup arrays)
+ * belongs to the table and goes back with the platform's free().
+ * Components are 0..255 everywhere except the named colours (0.0..1.0).
+ */
+
+/* Lifecycle.  All return 0. */
+/* Makes the empty table: no rules, range 0.0 to -1.0 (unset), shift 0.0,
+ * not inverted, null colour white and default colour black.  Releases
+ * nothing: a table in use is freed with G_free_colors first. */
+G_API int G_init_colors(struct Colors *colors);
+/* Releases all the table's storage, then makes it empty again. */
+G_API int G_free_colors(struct Colors *colors);
+/* Internal: releases the lookup caches (integer and floating-point) and the
+ * rule lists of both rule sets and sets status to 0; shift, flags, rule
+ * counts and ranges keep their values. */
+G_API int G__color_reset(struct Colors *colors);
+/* Internal: releases a rule set's rule list; rule_count is left alone. */
+G_API int G__color_free_rules(struct Color_Rule_Set *cp);
+/* Internal: releases a rule set's integer lookup cache if it is active. */
+G_API int G__color_free_lookup(struct Color_Rule_Set *cp);
+/* Internal: releases a rule set's floating-point lookup cache if it is
+ * active, and then clears its count. */
+G_API int G__color_free_fp_lookup(struct Color_Rule_Set *cp);
+
+/* Rules.  A rule colours every value from one end to the other, each
+ * component interpolated linearly between the ends' components and rounded
+ * to the nearest whole number (halves up); either end may come first.
+ * Where rules overlap the newest one wins.  Adding a rule widens the range
+ * of its rule set and of the table to cover both ends, counts it in
+ * rule_count and drops the set's lookup caches; `floating` is left alone.
+ * Components outside 0..255 are clamped. */
+/* Adds an ordinary rule from *val1 to *val2.  Returns 1, or -1 when an end
+ * is NaN or infinite (nothing is added). */
+G_API int G_add_d_raster_color_rule(const DCELL *val1, int r1, int g1, int b1,
+                                    const DCELL *val2, int r2, int g2, int b2,
+                                    struct Colors *colors);
+/* Adds a modular rule from category cat1 to cat2.  Modular rules colour
+ * the values of the table's range (min to max) that no ordinary rule
+ * covers: such a value v is wrapped into the modular set's range lo..hi as
+ * lo + ((v - lo) modulo (hi - lo + 1)), so categories 1 to n repeat every n
+ * values.  Returns 1. */
+G_API int G_add_modular_color_rule(CELL cat1, int r1, int g1, int b1,
+                                   CELL cat2, int r2, int g2, int b2,
+                                   struct Colors *colors);
+/* Colour of null cells (initially white) and of values no rule covers
+ * (initially black).  Components are clamped to 0..255; inversion does
+ * not apply to them.  Return 0. */
+G_API int G_set_null_value_color(int red, int grn, int blu, struct Colors *colors);
+G_API int G_set_default_color(int red, int grn, int blu, struct Colors *colors);
+
+/* Lookup.  The table's shift applies first (a table shifted by s colours
+ * v + s as it coloured v), then the ordinary rules, then, for values inside
+ * the table's range, the modular rules; an inverted table gives 255 minus
+ * each component of a rule's colour.  Null cells (and NaN values) get the
+ * null colour, values no rule covers the default colour; both with set 0.
+ * The lookup caches are built on first use and kept in the table, so
+ * colours is changed (caches only). */
+/* Colours n cells of type `type` from raster into red, grn, blu and, when
+ * set is not null, set (1: a rule coloured the cell, else 0).  Returns 0,
+ * or -1 for an unknown type (nothing written).  n <= 0 writes nothing. */
+G_API int G_lookup_raster_colors(const void *raster, unsigned char *red,
+                                 unsigned char *grn, unsigned char *blu,
+                                 unsigned char *set, int n, struct Colors *colors,
+                                 RASTER_MAP_TYPE type);
+/* Colour of one DCELL value into *red, *grn, *blu: 1 when a rule covers it,
+ * 0 when it got the null or the default colour. */
+G_API int G_get_d_raster_color(const DCELL *val, int *red, int *grn, int *blu,
+                               struct Colors *colors);
+
+/* Builders.  Each returns 1, or -1 when max < min.  The grey scale is one
+ * rule from the low end in black to the high end in white, where a low end
+ * of exactly 1 and a high end of exactly -1 become 0.  G_make_* initialise
+ * the table first (on -1 it is left empty); G_add_grey_scale_colors adds
+ * the rule to what the table holds (on -1 it is left as it was). */
+G_API int G_make_grey_scale_colors(struct Colors *colors, CELL min, CELL max);
+G_API int G_make_grey_scale(struct Colors *colors, CELL min, CELL max);
+G_API int G_make_grey_scale_fp_colors(struct Colors *colors, DCELL min, DCELL max);
+G_API int G_add_grey_scale_colors(struct Colors *colors, CELL min, CELL max);
+/* Random colours: seeds rand() with time(), draws n = 896 + rand() % 128
+ * colours (fewer when min..max has fewer categories) as modular rules for
+ * categories 1 to n, and sets the table's range to min..max.  Reseeding
+ * disturbs other users of rand(); calls within one second give the same
+ * colours. */
+G_API int G_make_random_colors(struct Colors *colors, CELL min, CELL max);
+
+/* Range, shift and inversion.  All return 0. */
+/* Stores the range in order (the smaller value as min). */
+G_API int G_set_color_range(CELL min, CELL max, struct Colors *colors);
+G_API int G_set_d_color_range(DCELL min, DCELL max, struct Colors *colors);
+/* The range widened to whole numbers (floor of min, ceil of max); for a
+ * table marked `floating`, -16581375 and 16581375.  A range outside the
+ * CELL values saturates at INT_MIN and INT_MAX. */
+G_API int G_get_color_range(CELL *min, CELL *max, const struct Colors *colors);
+/* The range as stored (0.0 and -1.0 while unset). */
+G_API int G_get_d_color_range(DCELL *min, DCELL *max, const struct Colors *colors);
+/* Add to the table's shift; shifts accumulate. */
+G_API int G_shift_colors(int shift, struct Colors *colors);
+G_API int G_shift_d_colors(DCELL shift, struct Colors *colors);
+/* Toggles inversion: 1 if inverted was 0, else 0. */
+G_API int G_invert_colors(struct Colors *colors);
+
+/* Named colours: sixteen names from "white" to "indigo" in a fixed table. */
+/* Components of a colour name (exact, case-sensitive), 0.0..1.0: returns 1,
+ * or -1 with all three 0.0 when the name is unknown. */
+G_API int G_color_values(const char *name, float *red, float *grn, float *blu);
+/* Name of colour number n (0..15), a pointer into the library's static
+ * table (do not change or free it), or null for any other n. */
+G_API const char *G_color_name(int n);
+
+/* Row colours.  Reads row `row` of the raster map open on fd and colours it
+ * through colors into red, grn and blu (one byte per window column); with
+ * nulls not null, nulls[i] is 1 for a null cell and 0 otherwise.  Returns 0,
+ * or -1 when the row cannot be read or fd is not a raster descriptor (the
+ * arrays are then untouched).  Keeps row buffers that only grow, so it is
+ * not reentrant. */
+G_API int G_get_raster_row_colors(int fd, int row, struct Colors *colors,
+                                  unsigned char *red, unsigned char *grn,
+                                  unsigned char *blu, unsigned char *nulls);
+/* Removes the colour files of raster map `name` in the current mapset:
+ * "colr/<name>" and "colr2/<mapset>/<name>".  Returns 0, whether or not
+ * they existed. */
+G_API int G_remove_colr(const char *name);
 
 /* ===================================================================== */
 /* Key/value lists and files                                              */

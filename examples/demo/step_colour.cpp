@@ -1,0 +1,170 @@
+// The colour step: the terrain raster "elevation" coloured with a grey
+// scale (or random colours) row by row and written as relief.png, and the
+// colour files of a scratch map removed.
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "demo.hpp"
+#include "gis.h"
+
+namespace {
+
+// The terrain, if the raster step has not left one: a hill and a valley
+// with a hole of nulls in the middle.
+bool make_elevation() {
+    int fd = G_open_raster_new("elevation", DCELL_TYPE);
+    if (fd < 0)
+        return false;
+    const int rows = G_window_rows(), cols = G_window_cols();
+    std::vector<DCELL> row(static_cast<size_t>(cols));
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            double y = double(r) / rows, x = double(c) / cols;
+            double hole = std::hypot(x - 0.5, y - 0.5);
+            row[size_t(c)] = hole < 0.04 ? std::nan("")
+                                         : 800 + 600 * std::exp(-20 * ((x - .3) * (x - .3) + (y - .4) * (y - .4))) -
+                                               300 * std::exp(-30 * ((x - .7) * (x - .7) + (y - .7) * (y - .7)));
+        }
+        if (G_put_raster_row(fd, row.data(), DCELL_TYPE) != 1)
+            return false;
+    }
+    return G_close_cell(fd) == 1;
+}
+
+// Lowest and highest value of an open map in the window; false if all null.
+bool value_range(int fd, double &lo, double &hi) {
+    std::vector<DCELL> row(static_cast<size_t>(G_window_cols()));
+    bool any = false;
+    for (int r = 0; r < G_window_rows(); ++r) {
+        if (G_get_raster_row(fd, row.data(), r, DCELL_TYPE) < 0)
+            return false;
+        for (DCELL v : row) {
+            if (std::isnan(v))
+                continue;
+            lo = any ? std::min(lo, v) : v;
+            hi = any ? std::max(hi, v) : v;
+            any = true;
+        }
+    }
+    return any;
+}
+
+// libpng reports errors by longjmp, so nothing here owns C++ resources.
+bool write_png(const char *path, int width, int height, const std::vector<png_byte> &rgb) {
+    FILE *fp = std::fopen(path, "wb");
+    if (fp == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(fp);
+        return false;
+    }
+    png_init_io(png, fp);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int r = 0; r < height; ++r)
+        png_write_row(png, &rgb[size_t(r) * size_t(width) * 3]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(fp) == 0;
+}
+
+// Random colours are one colour a category, so a floating-point terrain is
+// coloured through a copy in whole metres.
+const char *categories_of(const char *name) {
+    int in = G_open_cell_old(name, "");
+    if (in < 0 || G_get_raster_map_type(in) == CELL_TYPE) {
+        G_close_cell(in);
+        return name;
+    }
+    const char *copy = "elevation.cat";
+    int out = G_open_raster_new(copy, CELL_TYPE);
+    std::vector<DCELL> row(static_cast<size_t>(G_window_cols()));
+    bool ok = out >= 0;
+    for (int r = 0; r < G_window_rows() && ok; ++r)
+        ok = G_get_raster_row(in, row.data(), r, DCELL_TYPE) == 1 &&
+             G_put_raster_row(out, row.data(), DCELL_TYPE) == 1;
+    G_close_cell(in);
+    ok = out >= 0 && G_close_cell(out) == 1 && ok;
+    return ok ? copy : name;
+}
+
+bool colour_relief(const DemoOptions &opt) {
+    if (G_find_cell("elevation", "") == nullptr && !make_elevation()) {
+        std::fprintf(stderr, "tovak-demo: cannot make the raster map elevation\n");
+        return false;
+    }
+    const char *map = opt.random ? categories_of("elevation") : "elevation";
+    int fd = G_open_cell_old(map, "");
+    double lo = 0, hi = 0;
+    if (fd < 0 || !value_range(fd, lo, hi)) {
+        std::fprintf(stderr, "tovak-demo: cannot read the raster map elevation\n");
+        return false;
+    }
+    Colors colors;
+    if (opt.random)
+        G_make_random_colors(&colors, CELL(std::floor(lo)), CELL(std::ceil(hi)));
+    else
+        G_make_grey_scale_fp_colors(&colors, lo, hi);
+    float nr, ng, nb;
+    G_color_values("aqua", &nr, &ng, &nb);
+    G_set_null_value_color(int(nr * 255), int(ng * 255), int(nb * 255), &colors);
+
+    const int rows = G_window_rows(), cols = G_window_cols();
+    const auto n = static_cast<size_t>(cols);
+    std::vector<unsigned char> red(n), grn(n), blu(n), nulls(n);
+    std::vector<png_byte> rgb(size_t(rows) * size_t(cols) * 3);
+    long null_cells = 0;
+    bool ok = true;
+    for (int r = 0; r < rows && ok; ++r) {
+        ok = G_get_raster_row_colors(fd, r, &colors, red.data(), grn.data(), blu.data(),
+                                     nulls.data()) == 0;
+        for (int c = 0; c < cols; ++c) {
+            png_byte *px = &rgb[(size_t(r) * size_t(cols) + size_t(c)) * 3];
+            px[0] = red[size_t(c)];
+            px[1] = grn[size_t(c)];
+            px[2] = blu[size_t(c)];
+            null_cells += nulls[size_t(c)];
+        }
+    }
+    G_close_cell(fd);
+    G_free_colors(&colors);
+    if (!ok || !write_png("relief.png", cols, rows, rgb)) {
+        std::fprintf(stderr, "tovak-demo: cannot write relief.png\n");
+        return false;
+    }
+    std::printf("\ncolours: %s %.1f to %.1f in %s, %ld null cells in aqua, "
+                "written as relief.png (%d x %d)\n",
+                map, lo, hi, opt.random ? "random colours" : "a grey scale", null_cells, cols, rows);
+    return true;
+}
+
+// A scratch map's colour files, made by hand and removed with G_remove_colr.
+bool remove_scratch_colours() {
+    char element[sizeof "colr2/" + GMAPSET_MAX];
+    std::snprintf(element, sizeof element, "colr2/%s", G_mapset());
+    for (const char *e : {"colr", static_cast<const char *>(element)}) {
+        FILE *fp = G_fopen_new(e, "scratch");
+        if (fp == nullptr)
+            return false;
+        std::fputs("% 0 1\n", fp);
+        std::fclose(fp);
+    }
+    G_remove_colr("scratch");
+    bool gone = G_find_file("colr", "scratch", G_mapset()) == nullptr &&
+                G_find_file(element, "scratch", G_mapset()) == nullptr;
+    std::printf("colour files of scratch: %s\n", gone ? "removed" : "still there");
+    return gone;
+}
+
+}  // namespace
+
+bool step_colour(const DemoOptions &opt) {
+    return colour_relief(opt) && remove_scratch_colours();
+}

@@ -1,0 +1,28 @@
+// color_rand: a table of random colours, one per category.
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+
+#include "gis.h"
+
+extern "C" int G_make_random_colors(struct Colors *colors, CELL min, CELL max) {
+    G_init_colors(colors);
+    if (max < min)
+        return -1;
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::int64_t n = 896 + std::rand() % 128;
+    // Counted in 64 bits: the span of INT_MIN..INT_MAX does not fit a CELL.
+    std::int64_t categories = std::int64_t{max} - min + 1;
+    if (categories < n)
+        n = categories;
+    // The categories are 1..n whatever min is; the modular rules wrap the
+    // table's range onto them.
+    for (CELL i = 1; i <= n; ++i) {
+        int red = std::rand() & 255;
+        int grn = std::rand() & 255;
+        int blu = std::rand() & 255;
+        G_add_modular_color_rule(i, red, grn, blu, i, red, grn, blu, colors);
+    }
+    G_set_color_range(min, max, colors);
+    return 1;
+}

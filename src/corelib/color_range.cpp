@@ -1,0 +1,57 @@
+// color_range: the range of values a colour table covers.
+#include <cmath>
+#include <climits>
+
+#include "gis.h"
+
+namespace {
+
+// floor/ceil of the stored range are whole numbers; a range beyond the
+// CELL values (or NaN) must not be converted unchecked.
+CELL to_cell(double v) {
+    if (std::isnan(v))
+        return 0;
+    if (v <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    if (v >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    return static_cast<CELL>(v);
+}
+
+}  // namespace
+
+extern "C" {
+
+int G_set_color_range(CELL min, CELL max, struct Colors *colors) {
+    return G_set_d_color_range(static_cast<DCELL>(min), static_cast<DCELL>(max), colors);
+}
+
+int G_set_d_color_range(DCELL min, DCELL max, struct Colors *colors) {
+    if (min < max) {
+        colors->min = min;
+        colors->max = max;
+    } else {
+        colors->min = max;
+        colors->max = min;
+    }
+    return 0;
+}
+
+int G_get_color_range(CELL *min, CELL *max, const struct Colors *colors) {
+    if (colors->floating) {
+        *min = -255 * 255 * 255;
+        *max = 255 * 255 * 255;
+    } else {
+        *min = to_cell(std::floor(colors->min));
+        *max = to_cell(std::ceil(colors->max));
+    }
+    return 0;
+}
+
+int G_get_d_color_range(DCELL *min, DCELL *max, const struct Colors *colors) {
+    *min = colors->min;
+    *max = colors->max;
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,52 @@
+// get_row_colr: one raster row turned into red, green and blue.
+//
+// The raw row and the lookup's set flags go into buffers that persist for
+// the life of the process and only grow, so reading row after row of a map
+// in one window allocates on the first call only.
+#include <cstddef>
+
+#include "G.h"
+#include "gis.h"
+
+namespace {
+
+void *array = nullptr;
+std::size_t array_size = 0;
+unsigned char *set = nullptr;
+std::size_t set_size = 0;
+
+}  // namespace
+
+extern "C" int G_get_raster_row_colors(int fd, int row, struct Colors *colors,
+                                       unsigned char *red, unsigned char *grn,
+                                       unsigned char *blu, unsigned char *nulls) {
+    // The descriptor indexes the table of open maps: one that cannot be
+    // there is a failed read, not a read past the table.
+    if (fd < 0 || fd >= G_MAX_OPEN_RASTERS)
+        return -1;
+    const int n = G_window_cols();
+    const RASTER_MAP_TYPE type = G__.fileinfo[fd].map_type;
+    const auto size = static_cast<std::size_t>(G_raster_size(type));
+    const std::size_t cols = n > 0 ? static_cast<std::size_t>(n) : 0;
+
+    if (array_size < cols * size) {
+        array_size = cols * size;
+        array = G_realloc(array, array_size);
+    }
+    if (set_size < cols) {
+        set_size = cols;
+        set = static_cast<unsigned char *>(G_realloc(set, set_size));
+    }
+    if (G_get_raster_row(fd, array, row, type) < 0)
+        return -1;
+
+    if (nulls != nullptr) {
+        const void *cell = array;
+        for (std::size_t i = 0; i < cols; ++i) {
+            nulls[i] = static_cast<unsigned char>(G_is_null_value(cell, type));
+            cell = G_incr_void_ptr(cell, size);
+        }
+    }
+    G_lookup_raster_colors(array, red, grn, blu, set, n, colors, type);
+    return 0;
+}

@@ -1,0 +1,266 @@
+// Colour rules and the lookup of raster values through a colour table.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "gis.h"
+
+namespace {
+
+struct Rgbs {
+    int r, g, b, set;
+    bool operator==(const Rgbs &o) const {
+        return r == o.r && g == o.g && b == o.b && set == o.set;
+    }
+};
+
+std::ostream &operator<<(std::ostream &os, const Rgbs &c) {
+    return os << '(' << c.r << ',' << c.g << ',' << c.b << " set " << c.set << ')';
+}
+
+template <class T>
+constexpr RASTER_MAP_TYPE type_of() {
+    if constexpr (std::is_same_v<T, CELL>)
+        return CELL_TYPE;
+    else if constexpr (std::is_same_v<T, FCELL>)
+        return FCELL_TYPE;
+    else
+        return DCELL_TYPE;
+}
+
+template <class T>
+std::vector<Rgbs> lookup(const std::vector<T> &row, Colors &c) {
+    const int n = static_cast<int>(row.size());
+    std::vector<unsigned char> r(row.size()), g(row.size()), b(row.size()), s(row.size(), 9);
+    EXPECT_EQ(G_lookup_raster_colors(row.data(), r.data(), g.data(), b.data(), s.data(), n, &c,
+                                     type_of<T>()),
+              0);
+    std::vector<Rgbs> out;
+    for (size_t i = 0; i < row.size(); ++i)
+        out.push_back({r[i], g[i], b[i], s[i]});
+    return out;
+}
+
+Rgbs one(DCELL v, Colors &c) {
+    int r, g, b;
+    int s = G_get_d_raster_color(&v, &r, &g, &b, &c);
+    return {r, g, b, s};
+}
+
+void add(Colors &c, DCELL v1, int r1, int g1, int b1, DCELL v2, int r2, int g2, int b2) {
+    ASSERT_EQ(G_add_d_raster_color_rule(&v1, r1, g1, b1, &v2, r2, g2, b2, &c), 1);
+}
+
+const Rgbs black_default{0, 0, 0, 0};
+
+TEST(ColorRule, InterpolatesEachComponentAndRoundsHalvesUp) {
+    struct Case {
+        DCELL v;
+        Rgbs want;
+    };
+    // 0 (0,0,200) .. 10 (255,100,10), also given high end first.
+    const Case cases[] = {
+        {0.0, {0, 0, 200, 1}},      {10.0, {255, 100, 10, 1}},  {5.0, {128, 50, 105, 1}},
+        {1.0, {26, 10, 181, 1}},    {0.02, {1, 0, 200, 1}},     {9.99, {255, 100, 10, 1}},
+        {-0.001, black_default},    {10.001, black_default},
+    };
+    for (bool reversed : {false, true}) {
+        Colors c;
+        G_init_colors(&c);
+        if (reversed)
+            add(c, 10.0, 255, 100, 10, 0.0, 0, 0, 200);
+        else
+            add(c, 0.0, 0, 0, 200, 10.0, 255, 100, 10);
+        for (const Case &k : cases)
+            EXPECT_EQ(one(k.v, c), k.want) << "value " << k.v << " reversed " << reversed;
+        EXPECT_EQ(c.ordinary_rules.rules->low.value, 0.0);
+        G_free_colors(&c);
+    }
+}
+
+TEST(ColorRule, WidensRangesCountsAndRefusesNonFiniteEnds) {
+    Colors c;
+    G_init_colors(&c);
+    add(c, 5.0, 0, 0, 0, 2.0, 0, 0, 0);
+    EXPECT_EQ(c.ordinary_rules.min, 2.0);
+    EXPECT_EQ(c.ordinary_rules.max, 5.0);
+    add(c, -1.5, 0, 0, 0, 3.0, 0, 0, 0);
+    EXPECT_EQ(c.ordinary_rules.min, -1.5);
+    EXPECT_EQ(c.ordinary_rules.max, 5.0);
+    EXPECT_EQ(c.ordinary_rules.rule_count, 2);
+    EXPECT_EQ(G_add_modular_color_rule(20, 1, 1, 1, 10, 2, 2, 2, &c), 1);
+    EXPECT_EQ(c.modular_rules.min, 10.0);
+    EXPECT_EQ(c.modular_rules.max, 20.0);
+    EXPECT_EQ(c.modular_rules.rule_count, 1);
+    EXPECT_EQ(c.min, -1.5);
+    EXPECT_EQ(c.max, 20.0);
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double bad : {inf, -inf, nan}) {
+        double ok = 1.0;
+        EXPECT_EQ(G_add_d_raster_color_rule(&bad, 0, 0, 0, &ok, 0, 0, 0, &c), -1);
+        EXPECT_EQ(G_add_d_raster_color_rule(&ok, 0, 0, 0, &bad, 0, 0, 0, &c), -1);
+    }
+    EXPECT_EQ(c.ordinary_rules.rule_count, 2);
+    EXPECT_EQ(c.max, 20.0);
+
+    // Components are clamped to 0..255.
+    add(c, 100.0, 300, -4, 255, 100.0, 300, -4, 255);
+    EXPECT_EQ(one(100.0, c), (Rgbs{255, 0, 255, 1}));
+    G_free_colors(&c);
+}
+
+TEST(ColorRule, NewestRuleWinsAndAddingARuleDropsTheCaches) {
+    Colors c;
+    G_init_colors(&c);
+    add(c, 0.0, 255, 0, 0, 100.0, 255, 0, 0);   // red
+    add(c, 40.0, 0, 0, 255, 60.0, 0, 0, 255);   // blue over it
+    std::vector<CELL> row{30, 40, 50, 60, 61, 100, 101};
+    std::vector<Rgbs> want{{255, 0, 0, 1}, {0, 0, 255, 1}, {0, 0, 255, 1}, {0, 0, 255, 1},
+                           {255, 0, 0, 1}, {255, 0, 0, 1}, black_default};
+    EXPECT_EQ(lookup(row, c), want);
+    EXPECT_TRUE(c.ordinary_rules.lookup.active);
+    EXPECT_TRUE(c.ordinary_rules.fp_lookup.active);
+
+    add(c, 60.0, 0, 255, 0, 60.0, 0, 255, 0);  // green, one value
+    EXPECT_FALSE(c.ordinary_rules.lookup.active);
+    EXPECT_FALSE(c.ordinary_rules.fp_lookup.active);
+    want[3] = {0, 255, 0, 1};
+    EXPECT_EQ(lookup(row, c), want);
+    add(c, 101.0, 1, 2, 3, 101.0, 1, 2, 3);  // beyond the cached range
+    want[6] = {1, 2, 3, 1};
+    EXPECT_EQ(lookup(row, c), want);
+    G_free_colors(&c);
+}
+
+// Every cell type, through the integer cache or the break search, gives
+// the colour that the single-value lookup gives.
+TEST(ColorLook, CellTypesAndCachesAgree) {
+    Colors c;
+    G_init_colors(&c);
+    add(c, -3.5, 10, 20, 30, 40.25, 200, 100, 0);
+    add(c, 10.0, 0, 255, 0, 20.0, 255, 0, 255);
+    add(c, 55.0, 9, 9, 9, 55.0, 9, 9, 9);
+    add(c, 70.5, 1, 1, 1, 70.7, 2, 2, 2);  // holds no whole value
+    for (CELL m = 1; m <= 5; ++m)
+        G_add_modular_color_rule(m, 40 * m, 0, 0, m, 40 * m, 0, 0, &c);
+    G_set_d_color_range(-10.0, 90.0, &c);
+
+    one(0.0, c);  // builds the caches, which the copies below share
+    for (double shift : {0.0, 3.0, -0.5}) {
+        SCOPED_TRACE("shift " + std::to_string(shift));
+        Colors t = c;
+        t.shift = shift;
+        std::vector<CELL> cells;
+        std::vector<FCELL> fcells;
+        std::vector<DCELL> dcells;
+        for (CELL v = -15; v <= 100; ++v) {
+            cells.push_back(v);
+            fcells.push_back(static_cast<FCELL>(v));
+            dcells.push_back(v);
+        }
+        std::vector<Rgbs> want;
+        for (DCELL v : dcells)
+            want.push_back(one(v, t));
+        EXPECT_EQ(lookup(cells, t), want);
+        EXPECT_EQ(lookup(fcells, t), want);
+        EXPECT_EQ(lookup(dcells, t), want);
+    }
+    // Spot checks of what they agree on.
+    EXPECT_EQ(one(55.0, c), (Rgbs{9, 9, 9, 1}));
+    EXPECT_EQ(one(-8.0, c), (Rgbs{80, 0, 0, 1}));  // modular: -8 wraps to 2
+    EXPECT_EQ(one(-7.0, c), (Rgbs{120, 0, 0, 1}));
+    EXPECT_EQ(one(-11.0, c), black_default);       // outside the table's range
+    EXPECT_EQ(one(90.0, c), (Rgbs{200, 0, 0, 1}));  // 90 wraps to 5
+    EXPECT_EQ(one(91.0, c), black_default);  // outside the table's range
+    G_free_colors(&c);
+}
+
+TEST(ColorLook, ModularRulesWrapTheTableRangeAfterTheOrdinaryRules) {
+    Colors c;
+    G_init_colors(&c);
+    const int colours[3][3] = {{10, 0, 0}, {0, 20, 0}, {0, 0, 30}};
+    for (CELL i = 1; i <= 3; ++i) {
+        const int *k = colours[i - 1];
+        G_add_modular_color_rule(i, k[0], k[1], k[2], i, k[0], k[1], k[2], &c);
+    }
+    G_set_color_range(100, 105, &c);
+    std::vector<CELL> row{99, 100, 101, 102, 103, 105, 106};
+    std::vector<Rgbs> want{black_default, {10, 0, 0, 1}, {0, 20, 0, 1}, {0, 0, 30, 1},
+                           {10, 0, 0, 1}, {0, 0, 30, 1}, black_default};
+    EXPECT_EQ(lookup(row, c), want);
+    std::vector<DCELL> fp{100.0, 100.5, 102.0};
+    EXPECT_EQ(lookup(fp, c), (std::vector<Rgbs>{{10, 0, 0, 1}, black_default, {0, 0, 30, 1}}));
+
+    add(c, 101.0, 7, 7, 7, 101.0, 7, 7, 7);  // ordinary rules come first
+    G_set_color_range(100, 105, &c);
+    want[2] = {7, 7, 7, 1};
+    EXPECT_EQ(lookup(row, c), want);
+    G_free_colors(&c);
+}
+
+TEST(ColorLook, ShiftInversionNullAndDefaultColours) {
+    Colors c;
+    G_make_grey_scale_colors(&c, 0, 10);
+    G_shift_colors(2, &c);  // colours v + 2 as it coloured v
+    EXPECT_EQ(one(7.0, c), (Rgbs{128, 128, 128, 1}));
+    EXPECT_EQ(one(2.0, c), (Rgbs{0, 0, 0, 1}));
+    EXPECT_EQ(one(1.0, c), black_default);
+    G_shift_d_colors(-1.5, &c);  // 0.5 in all: CELL 5 is coloured as 4.5
+    EXPECT_EQ(lookup(std::vector<CELL>{5}, c)[0], (Rgbs{115, 115, 115, 1}));
+
+    G_invert_colors(&c);
+    G_set_default_color(1, 300, -3, &c);
+    G_set_null_value_color(50, 60, 70, &c);
+    EXPECT_EQ(c.undef_set, 1);
+    EXPECT_EQ(c.null_set, 1);
+    const Rgbs null_colour{50, 60, 70, 0};
+    const Rgbs default_colour{1, 255, 0, 0};  // clamped, never inverted
+    EXPECT_EQ(lookup(std::vector<CELL>{5, INT_MIN, 11, -1}, c),
+              (std::vector<Rgbs>{{140, 140, 140, 1}, null_colour, default_colour, default_colour}));
+    const float fnan = std::numeric_limits<float>::quiet_NaN();
+    const double dnan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(lookup(std::vector<FCELL>{fnan, 0.5f}, c),
+              (std::vector<Rgbs>{null_colour, {255, 255, 255, 1}}));
+    EXPECT_EQ(lookup(std::vector<DCELL>{dnan, inf, -inf, 10.5}, c),
+              (std::vector<Rgbs>{null_colour, default_colour, default_colour, {0, 0, 0, 1}}));
+    EXPECT_EQ(one(dnan, c), null_colour);
+    G_free_colors(&c);
+}
+
+TEST(ColorLook, WideRangesAndOddArguments) {
+    Colors c;
+    G_init_colors(&c);
+    // Too many whole values for the integer cache: the break search serves.
+    add(c, -2e9, 0, 0, 0, 2e9, 200, 200, 200);
+    EXPECT_EQ(lookup(std::vector<CELL>{0, 2000000000, -2000000000}, c),
+              (std::vector<Rgbs>{{100, 100, 100, 1}, {200, 200, 200, 1}, {0, 0, 0, 1}}));
+    EXPECT_TRUE(c.ordinary_rules.lookup.active);
+    EXPECT_EQ(c.ordinary_rules.lookup.nalloc, 0);
+
+    CELL cell = 0;
+    unsigned char r = 9, g = 9, b = 9, s = 9;
+    // No set array is fine; no cells and an unknown type write nothing.
+    EXPECT_EQ(G_lookup_raster_colors(&cell, &r, &g, &b, nullptr, 1, &c, CELL_TYPE), 0);
+    EXPECT_EQ(r, 100);
+    r = g = b = 9;
+    EXPECT_EQ(G_lookup_raster_colors(&cell, &r, &g, &b, &s, 0, &c, CELL_TYPE), 0);
+    EXPECT_EQ(G_lookup_raster_colors(&cell, &r, &g, &b, &s, -3, &c, CELL_TYPE), 0);
+    EXPECT_EQ(G_lookup_raster_colors(&cell, &r, &g, &b, &s, 1, &c, 3), -1);
+    EXPECT_EQ(r + g + b + s, 36);
+    G_free_colors(&c);
+
+    // An empty table gives every value the default colour.
+    G_init_colors(&c);
+    EXPECT_EQ(lookup(std::vector<DCELL>{0.0, 1.0}, c),
+              (std::vector<Rgbs>{black_default, black_default}));
+    G_free_colors(&c);
+}
+
+}  // namespace
