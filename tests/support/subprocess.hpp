@@ -27,6 +27,10 @@ struct Outcome {
     std::string err;  // standard error (pipes only)
 };
 
+#ifdef TOVAK_COVERAGE
+extern "C" void __gcov_dump(void);
+#endif
+
 namespace detail {
 
 inline int status_of(int wstatus) {
@@ -46,6 +50,12 @@ inline int status_of(int wstatus) {
     } catch (...) {
     }
     std::fflush(nullptr);
+#ifdef TOVAK_COVERAGE
+    // _exit skips the handler that writes the counts; a child that gave up
+    // the super-user's ID cannot open the count files, so it keeps quiet.
+    if (geteuid() == 0)
+        __gcov_dump();
+#endif
     _exit(result);
 }
 
