@@ -6,6 +6,7 @@
 
 #include "gis.h"
 #include "internal.hpp"
+#include "key_value.hpp"
 
 namespace {
 
@@ -63,6 +64,25 @@ private:
     std::string long_;
 };
 
+struct Pair {
+    char *key = nullptr;
+    char *value = nullptr;
+};
+
+// Splits a line in place at its first colon into a stripped key and value;
+// false for a line without a colon.
+bool split(char *line, Pair &pair) {
+    char *colon = std::strchr(line, ':');
+    if (!colon)
+        return false;
+    *colon = '\0';
+    pair.key = line;
+    pair.value = colon + 1;
+    G_strip(pair.key);
+    G_strip(pair.value);
+    return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -89,21 +109,29 @@ struct Key_Value *G_fread_key_value(FILE *fd) {
     if (!kv)
         return nullptr;
     return tovak::guarded<struct Key_Value *>(nullptr, [&]() -> struct Key_Value * {
-        LineReader lines(fd);
-        while (char *key = lines.next()) {
-            char *colon = std::strchr(key, ':');
-            if (!colon)
+        // Two line buffers take turns: a pair is stored only once the next
+        // line is read, so that the search of its key in a large list runs
+        // while that line comes in.
+        LineReader lines[2] = {LineReader(fd), LineReader(fd)};
+        Pair pending;
+        for (int turn = 0;;) {
+            // A line without a pair is read again into the same buffer;
+            // the other one holds the pending pair.
+            char *line = lines[turn].next();
+            Pair next;
+            if (line && !split(line, next))
                 continue;
-            *colon = '\0';
-            char *value = colon + 1;
-            G_strip(key);
-            G_strip(value);
-            if (!G_set_key_value(key, value, kv)) {
+            if (line)
+                tovak::prefetch_key(kv, next.key);
+            if (pending.key && !G_set_key_value(pending.key, pending.value, kv)) {
                 G_free_key_value(kv);
                 return nullptr;
             }
+            if (!line)
+                return kv;
+            pending = next;
+            turn ^= 1;
         }
-        return kv;
     });
 }
 

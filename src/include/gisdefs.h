@@ -243,8 +243,9 @@ G_API int G_limit_west(double *west, int proj);
 G_API struct Key_Value *G_create_key_value(void);
 /* Stores copies of key and value.  A new key is appended at the end; a key
  * the list holds gets the new value in place.  A null value is stored as
- * the empty string.  Returns 1, or 0 (nothing changed) for a null key or
- * list, or when the list already holds INT_MAX pairs.  O(1) on average. */
+ * the empty string.  Returns 1, or 0 (nothing changed) for a null key, a
+ * null list or a record that G_create_key_value did not make, or when the
+ * list already holds INT_MAX pairs.  O(1) on average. */
 G_API int G_set_key_value(const char *key, const char *value, struct Key_Value *kv);
 /* The value of key, or null when the key (or the list) is missing.  The
  * string stays the list's, valid until the key is set again or the list

@@ -147,6 +147,7 @@ TEST(KeyValueRead, SplitsAtFirstColonAndStrips) {
         {"name:  two words  \n", {{"name", "two words"}}},
         {"a:b:c\n:x\nk:\n", {{"a", "b:c"}, {"", "x"}, {"k", ""}}},
         {"no colon\n\n   \n# note\n# note: x\n", {{"# note", "x"}}},
+        {"a: 1\nnoise\n\nb: 2\nx\ny\nc: 3\nz", {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
         {"", {}},
         {"\n\n", {}},
         // A key read again keeps its first place and takes the later value.
