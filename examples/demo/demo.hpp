@@ -15,5 +15,6 @@ struct DemoOptions {
 
 // Each step prints what it did and returns false on a failure.
 bool step_region(const DemoOptions &opt);
+bool step_keyvalue(const DemoOptions &opt);
 
 #endif

@@ -17,6 +17,7 @@ const char *usage =
     "and mapsets \"PERMANENT\" and \"user1\", and walks through the library as\n"
     "one program would:\n"
     "  - stores a region (WIND) and a raster header (cellhd) and prints both;\n"
+    "  - writes the metadata file of map elevation, updates its units, looks them up;\n"
     "\n"
     "  --db DIR   the database directory\n"
     "  --ll       use a latitude-longitude region\n"
@@ -67,5 +68,6 @@ int main(int argc, char **argv) {
     if (!make_database(opt))
         return 1;
     bool ok = step_region(opt);
+    ok = ok && step_keyvalue(opt);
     return ok ? 0 : 1;
 }
