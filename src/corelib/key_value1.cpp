@@ -29,7 +29,7 @@ public:
     int find(const char *key, uint64_t h, const struct Key_Value *kv) const {
         if (slots_.empty())
             return -1;
-        for (size_t i = h & mask(); slots_[i].pos != 0; i = (i + 1) & mask()) {
+        for (size_t i = static_cast<uint32_t>(h) & mask(); slots_[i].pos != 0; i = (i + 1) & mask()) {
             const Slot &s = slots_[i];
             if (s.hash == static_cast<uint32_t>(h) && std::strcmp(kv->keys[s.pos - 1], key) == 0)
                 return static_cast<int>(s.pos - 1);
@@ -41,7 +41,7 @@ public:
     // it is far from every other memory the caller touches.
     void prefetch(uint64_t h) const {
         if (!slots_.empty())
-            __builtin_prefetch(&slots_[h & mask()]);
+            __builtin_prefetch(&slots_[static_cast<uint32_t>(h) & mask()]);
     }
 
     // Records that the key at position pos, not yet in the table, hashes to h.
