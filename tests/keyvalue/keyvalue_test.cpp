@@ -107,13 +107,22 @@ TEST(KeyValueList, AppendsNewKeysAndReplacesInPlace) {
     EXPECT_EQ(G_set_key_value("a", G_find_key_value("b", kv), kv), 1);
     EXPECT_STREQ(G_find_key_value("a", kv), "3");
     EXPECT_EQ(G_find_key_value("c", kv), nullptr);
+
+    // Large values too, new and replacing, and replaced again.
+    const std::string big(70000, 'x');
+    for (const char *v : {big.c_str(), big.c_str(), "small", big.c_str()})
+        EXPECT_EQ(G_set_key_value("big", v, kv), 1);
+    EXPECT_EQ(G_find_key_value("big", kv), big);
+    EXPECT_EQ(G_set_key_value("big", "", kv), 1);
+    EXPECT_EQ(G_set_key_value("bigger", big.c_str(), kv), 1);
+    EXPECT_EQ(G_find_key_value("bigger", kv), big);
     EXPECT_EQ(G_find_key_value("", kv), nullptr);
 
     // Null key or list fails and changes nothing; a null value is "".
     EXPECT_EQ(G_set_key_value(nullptr, "x", kv), 0);
     EXPECT_EQ(G_set_key_value("x", "y", nullptr), 0);
     EXPECT_EQ(G_set_key_value("", nullptr, kv), 1);
-    EXPECT_EQ(pairs_of(kv), (Pairs{{"b", "3"}, {"a", "3"}, {"", ""}}));
+    EXPECT_EQ(pairs_of(kv), (Pairs{{"b", "3"}, {"a", "3"}, {"big", ""}, {"bigger", big}, {"", ""}}));
     EXPECT_EQ(G_find_key_value(nullptr, kv), nullptr);
     EXPECT_EQ(G_find_key_value("a", nullptr), nullptr);
     G_free_key_value(kv);
