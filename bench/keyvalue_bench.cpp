@@ -1,7 +1,9 @@
 // Reading key/value files of 100,000 and 1,000,000 pairs.  The reader must
 // stay linear (the million-pair file within 12 times the time of the
 // hundred-thousand-pair one) and read at least 2 million pairs a second;
-// compare the items_per_second of the two runs.
+// compare the items_per_second of the two runs.  Each size runs for at
+// least two seconds, so that the million-pair file is read several times
+// too; on a shared machine, --benchmark_repetitions=5 and the medians.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -41,6 +43,6 @@ void BM_ReadKeyValueFile(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(BM_ReadKeyValueFile)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadKeyValueFile)->Arg(100000)->Arg(1000000)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
