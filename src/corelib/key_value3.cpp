@@ -67,14 +67,25 @@ bool finish(std::FILE *fp) {
 }
 
 // Status of writing kv to file: 0, -3 (the file cannot be written) or -4
-// (writing failed; the old file is untouched).
+// (writing failed; an ordinary file is then untouched).
+// A pipe or a device (or a directory, which fails to open) is written
+// where it is: renaming a file over it would replace it.
+int write_in_place(const std::string &target, const struct Key_Value *kv) {
+    std::FILE *fp = tovak::file_ops.open(target.c_str(), "w");
+    if (!fp)
+        return -3;
+    int written = G_fwrite_key_value(fp, kv);
+    return tovak::close_checked(fp) && written == 0 ? 0 : -4;
+}
+
 int write_file(const char *file, const struct Key_Value *kv) {
     std::string target = target_of(file);
     struct stat old {};
     bool exists = stat(target.c_str(), &old) == 0;
-    // What would refuse to open for writing still refuses: a directory, or
-    // a file that the user may not write.
-    if (exists && (S_ISDIR(old.st_mode) || access(target.c_str(), W_OK) != 0))
+    if (exists && !S_ISREG(old.st_mode))
+        return write_in_place(target, kv);
+    // A file that the user may not write still refuses to be written.
+    if (exists && access(target.c_str(), W_OK) != 0)
         return -3;
 
     std::string temp;

@@ -269,11 +269,12 @@ G_API struct Key_Value *G_fread_key_value(FILE *fd);
 /* Writes kv as the file named file, whole or not at all: the text goes
  * into a temporary file in the same directory that replaces the file only
  * when every pair was written and the data is on the disk.  The old
- * file's permission bits are kept; a symbolic link is followed.  *stat
- * (if stat is not null) becomes 0, -3 (a directory, a file the user may
- * not write, or no temporary file can be made) or -4 (a write, the close
- * or the replacement failed, or a pair was refused as G_fwrite_key_value
- * refuses it; the old file is then untouched and no temporary file left).
+ * file's permission bits are kept; a symbolic link is followed.  A pipe
+ * or a device is written in place.  *stat (if stat is not null) becomes
+ * 0, -3 (a directory, a file the user may not write, or no temporary file
+ * can be made) or -4 (a write, the close or the replacement failed, or a
+ * pair was refused as G_fwrite_key_value refuses it; the old file is then
+ * untouched and no temporary file left).
  * Returns 1 when the status is non-zero, else 0. */
 G_API int G_write_key_value_file(const char *file, const struct Key_Value *kv, int *stat);
 /* Reads the file named file into a new list, for G_free_key_value.  *stat

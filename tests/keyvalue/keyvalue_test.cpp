@@ -3,6 +3,7 @@
 // file, and the one-key update and lookup.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -300,6 +301,24 @@ TEST_F(KeyValueFile, KeepsPermissionsAndFollowsLinks) {
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{"elevation", "link"}));
+}
+
+TEST_F(KeyValueFile, PipesAreWrittenNotReplaced) {
+    const std::string fifo = dir + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    struct Key_Value *kv = list_of({{"a", "1"}});
+    int stat = 1;
+    EXPECT_EQ(G_write_key_value_file(fifo.c_str(), kv, &stat), 0);
+    EXPECT_EQ(stat, 0);
+    G_free_key_value(kv);
+    char buf[16] = {};
+    EXPECT_EQ(::read(reader, buf, sizeof buf - 1), 5);
+    EXPECT_STREQ(buf, "a: 1\n");
+    ::close(reader);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"pipe"});
 }
 
 // Every way a write can fail leaves the old file as it was and nothing else
