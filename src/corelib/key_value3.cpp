@@ -92,10 +92,11 @@ int write_file(const char *file, const struct Key_Value *kv) {
     std::FILE *fp = open_temporary(directory_of(target), temp);
     if (!fp)
         return -3;
+    // The old file's permissions apply before its text is written: a
+    // private file is never readable by others, not even while it is new.
+    bool ok = !exists || chmod(temp.c_str(), old.st_mode & 07777) == 0;
     int written = G_fwrite_key_value(fp, kv);
-    bool ok = finish(fp) && written == 0;
-    if (ok && exists)
-        ok = chmod(temp.c_str(), old.st_mode & 07777) == 0;
+    ok = finish(fp) && written == 0 && ok;
     if (ok)
         ok = std::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {

@@ -291,9 +291,23 @@ TEST_F(KeyValueFile, KeepsPermissionsAndFollowsLinks) {
     ::chmod(file.c_str(), 0640);
     fs::create_symlink(file, dir + "/link");
     struct Key_Value *kv = list_of({{"new", "2"}});
+    // The new text is never readable by more users than the old one was,
+    // not even while it is written.
+    static mode_t mode_while_written;
+    mode_while_written = 0;
     int stat = 1;
-    EXPECT_EQ(G_write_key_value_file((dir + "/link").c_str(), kv, &stat), 0);
+    {
+        FileOpsOverride guard(tovak::file_ops);
+        tovak::file_ops.close = [](std::FILE *fp) {
+            struct stat st {};
+            ::fstat(fileno(fp), &st);
+            mode_while_written = st.st_mode & 07777;
+            return std::fclose(fp);
+        };
+        EXPECT_EQ(G_write_key_value_file((dir + "/link").c_str(), kv, &stat), 0);
+    }
     EXPECT_EQ(stat, 0);
+    EXPECT_EQ(mode_while_written, 0640u);
     G_free_key_value(kv);
     EXPECT_TRUE(fs::is_symlink(dir + "/link"));
     EXPECT_EQ(TestDb::slurp(file), "new: 2\n");
