@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -61,8 +60,9 @@ std::FILE *open_temporary(const std::string &dir, std::string &path) {
 bool finish(std::FILE *fp) {
     bool ok = std::fflush(fp) == 0;
     int fd = fileno(fp);
+    // EINVAL: a file system that has nothing to sync.
     if (ok && fd >= 0)
-        ok = fsync(fd) == 0;
+        ok = fsync(fd) == 0 || errno == EINVAL;
     return tovak::close_checked(fp) && ok;
 }
 
