@@ -230,8 +230,10 @@ G_API int G_limit_west(double *west, int proj);
  * The text form is one pair a line: the key, ": " and the value.  Reading
  * splits a line at its first colon, trims white space at both ends of key
  * and value, and skips lines without a colon; a key read twice keeps the
- * later value.  Lines may be of any length.  A line ends at "\n", "\r\n"
- * or a lone "\r"; a NUL byte ends the text of its line.
+ * later value, in the place of the first.  White space at either end of
+ * a key or value is therefore not kept by a file.  Lines may be of any
+ * length.  A line ends at "\n", "\r\n" or a lone "\r"; a NUL byte ends
+ * the text of its line.
  *
  * File status codes: 0 success (lookup: key not present), 1 lookup: key
  * found, -1 the file cannot be read, -2 the list cannot be built, -3 the
