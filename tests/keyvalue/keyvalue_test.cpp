@@ -128,6 +128,12 @@ TEST(KeyValueList, AppendsNewKeysAndReplacesInPlace) {
     EXPECT_EQ(G_find_key_value("a", nullptr), nullptr);
     G_free_key_value(kv);
     G_free_key_value(nullptr);
+
+    // A record that G_create_key_value did not make is never written to.
+    struct Key_Value local {};
+    EXPECT_EQ(G_set_key_value("a", "1", &local), 0);
+    EXPECT_EQ(local.count, 0);
+    EXPECT_EQ(G_find_key_value("a", &local), nullptr);
 }
 
 TEST(KeyValueList, ManyKeysKeepOrderAndIndex) {
