@@ -19,5 +19,6 @@ bool step_region(const DemoOptions &opt);
 bool step_raster(const DemoOptions &opt);
 bool step_measure(const DemoOptions &opt);
 bool step_colour(const DemoOptions &opt);
+bool step_keyvalue(const DemoOptions &opt);
 
 #endif

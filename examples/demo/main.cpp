@@ -21,6 +21,7 @@ const char *usage =
     "  - writes the terrain raster \"elevation\" (DCELL), reads it back, prints\n"
     "    its header, value range and null count (under a MASK with --mask);\n"
     "  - colours the raster elevation row by row and writes relief.png;\n"
+    "  - writes the metadata file of map elevation, updates its units, looks them up;\n"
     "  - prints the area of the region: planimetric, or on WGS84 with --ll;\n"
     "\n"
     "  --db DIR   the database directory\n"
@@ -76,6 +77,7 @@ int main(int argc, char **argv) {
     bool ok = step_region(opt);
     ok = ok && step_raster(opt);
     ok = ok && step_colour(opt);
+    ok = ok && step_keyvalue(opt);
     ok = ok && step_measure(opt);
     if (ok)
         G_done_msg("The demo database is ready.");  // on a terminal only

@@ -492,7 +492,81 @@ G_API int G_remove_colr(const char *name);
 /* ===================================================================== */
 /* Key/value lists and files                                              */
 /* ===================================================================== */
-/* @@KEYVALUE@@ */
+/*
+ * A Key_Value list holds string pairs in the order their keys were first
+ * stored; keys are unique.  Lists are made by G_create_key_value or the
+ * readers below and released with G_free_key_value; change them only
+ * through G_set_key_value, which keeps the key index beside the arrays.
+ *
+ * The text form is one pair a line: the key, ": " and the value.  Reading
+ * splits a line at its first colon, trims white space at both ends of key
+ * and value, and skips lines without a colon; a key read twice keeps the
+ * later value, in the place of the first.  White space at either end of
+ * a key or value is therefore not kept by a file.  Lines may be of any
+ * length.  A line ends at "\n", "\r\n" or a lone "\r"; a NUL byte ends
+ * the text of its line.
+ *
+ * File status codes: 0 success (lookup: key not present), 1 lookup: key
+ * found, -1 the file cannot be read, -2 the list cannot be built, -3 the
+ * file cannot be opened for writing, -4 writing failed.
+ */
+
+/* A new empty list (count 0), for G_free_key_value; null if it cannot be
+ * made (running out of memory is fatal instead). */
+G_API struct Key_Value *G_create_key_value(void);
+/* Stores copies of key and value.  A new key is appended at the end; a key
+ * the list holds gets the new value in place.  A null value is stored as
+ * the empty string.  Returns 1, or 0 (nothing changed) for a null key, a
+ * null list or a record that G_create_key_value did not make, or when the
+ * list already holds INT_MAX pairs.  O(1) on average. */
+G_API int G_set_key_value(const char *key, const char *value, struct Key_Value *kv);
+/* The value of key, or null when the key (or the list) is missing.  The
+ * string stays the list's, valid until the key is set again or the list
+ * is released.  O(1) on average. */
+G_API const char *G_find_key_value(const char *key, const struct Key_Value *kv);
+/* Releases the list, every string in it and the record itself; null is
+ * ignored.  Returns 0. */
+G_API int G_free_key_value(struct Key_Value *kv);
+
+/* Writes the pairs of kv to fd in list order, "%s: %s\n" each; a pair with
+ * an empty value is left out.  A pair that would not read back as itself
+ * (a key holding ':', '\n' or '\r', or a value holding '\n' or '\r') is
+ * not written either.  Every other pair is written even after a failure.
+ * Returns 0, or -1 when a pair was refused or a write failed (and for a
+ * null stream or list).  The stream is neither flushed nor closed. */
+G_API int G_fwrite_key_value(FILE *fd, const struct Key_Value *kv);
+/* Reads fd to its end into a new list, for G_free_key_value; a read error
+ * ends the input like the end of the stream.  Null when fd is null or the
+ * list cannot be built (nothing is then left allocated).  fd stays open. */
+G_API struct Key_Value *G_fread_key_value(FILE *fd);
+/* Writes kv as the file named file, whole or not at all: the text goes
+ * into a temporary file in the same directory that replaces the file only
+ * when every pair was written and the data is on the disk.  The old
+ * file's permission bits are kept; a symbolic link is followed.  A pipe
+ * or a device is written in place.  *stat (if stat is not null) becomes
+ * 0, -3 (a directory, a file the user may not write, or no temporary file
+ * can be made) or -4 (a write, the close or the replacement failed, or a
+ * pair was refused as G_fwrite_key_value refuses it; the old file is then
+ * untouched and no temporary file left).
+ * Returns 1 when the status is non-zero, else 0. */
+G_API int G_write_key_value_file(const char *file, const struct Key_Value *kv, int *stat);
+/* Reads the file named file into a new list, for G_free_key_value.  *stat
+ * (if stat is not null) becomes 0; -1 when the file cannot be opened or
+ * reading it fails; -2 when the list cannot be built.  Null on -1 or -2.
+ * An empty file is an empty list with status 0. */
+G_API struct Key_Value *G_read_key_value_file(const char *file, int *stat);
+/* Sets key to value in an existing file and rewrites it whole, in list
+ * order (lines without a colon and pairs with empty values are dropped; an
+ * empty value removes the key).  Returns 0, -1 (file missing or
+ * unreadable; nothing is created), -2 (list not built, or a null key), -3
+ * or -4 (the file is then as it was). */
+G_API int G_update_key_value_file(const char *file, const char *key, const char *value);
+/* Copies the value of key in the file named file into value, a buffer of
+ * n bytes: at most n-1 characters, NUL-padded to n bytes when found.  The
+ * buffer holds "" on every other result.  Returns 1 found, 0 not found,
+ * -1 or -2 as G_read_key_value_file.  With n below 1 nothing is copied
+ * and the result is the same. */
+G_API int G_lookup_key_value_from_file(const char *file, const char *key, char value[], int n);
 
 /* ===================================================================== */
 /* Geodesic and planar measurement                                        */
