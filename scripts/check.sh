@@ -15,7 +15,7 @@ coverage() {
         --exclude-directories 'build/coverage/CMakeFiles' \
         --exclude-throw-branches --exclude-unreachable-branches \
         --print-summary --txt build/coverage/coverage.txt \
-        --fail-under-line "${TOVAK_MIN_LINES:-0}" --fail-under-branch "${TOVAK_MIN_BRANCHES:-0}"
+        --fail-under-line "${TOVAK_MIN_LINES:-95}" --fail-under-branch "${TOVAK_MIN_BRANCHES:-85}"
 }
 
 valgrind_stage() {

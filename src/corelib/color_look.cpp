@@ -43,7 +43,7 @@ struct Rgb {
 unsigned char mix(unsigned char c1, unsigned char c2, double t) {
     // With t in 0..1 the sum is at least 0.5, so truncation is the floor
     // (and much cheaper than a call of floor).
-    return static_cast<unsigned char>(static_cast<int>(c1 + (c2 - c1) * t + 0.5));
+    return static_cast<unsigned char>(static_cast<int>(c1 + (c2 - c1) * t + 0.5));  // NOLINT(bugprone-incorrect-roundings)
 }
 
 Rgb colour_of(const Color_Rule &rule, DCELL v) {
@@ -106,7 +106,8 @@ void build_fp_lookup(Color_Rule_Set &set) {
 
     auto *vals = static_cast<DCELL *>(G_calloc(m, sizeof(DCELL)));
     std::copy(ends.begin(), ends.end(), vals);
-    auto *rules = static_cast<Color_Rule **>(G_calloc(pieces, sizeof(Color_Rule *)));
+    // An array of rule pointers, one per piece of the line.
+    auto *rules = static_cast<Color_Rule **>(G_calloc(pieces, sizeof(Color_Rule *)));  // NOLINT(bugprone-sizeof-expression)
 
     // Newest rule first, each piece taken once: `next_free` skips pieces
     // already given to a newer rule, so overlapping rules cost no rescans.
@@ -368,9 +369,12 @@ void colour_cell_row(const CELL *cells, int n, const Lookup &look, const Out &ou
 
 extern "C" {
 
+// red, grn, blu and set are the caller's output arrays.
+// NOLINTBEGIN(readability-non-const-parameter)
 int G_lookup_raster_colors(const void *raster, unsigned char *red, unsigned char *grn,
                            unsigned char *blu, unsigned char *set, int n,
                            struct Colors *colors, RASTER_MAP_TYPE type) {
+    // NOLINTEND(readability-non-const-parameter)
     if (type != CELL_TYPE && type != FCELL_TYPE && type != DCELL_TYPE)
         return -1;
     if (n <= 0)

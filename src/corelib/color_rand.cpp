@@ -9,8 +9,10 @@ extern "C" int G_make_random_colors(struct Colors *colors, CELL min, CELL max) {
     G_init_colors(colors);
     if (max < min)
         return -1;
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-    std::int64_t n = 896 + std::rand() % 128;
+    // The table's colours come from the platform's generator, seeded with
+    // the time on every call: programs rely on that, not on good randomness.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+    std::int64_t n = 896 + std::rand() % 128;  // NOLINT(cert-msc30-c,cert-msc50-cpp)
     // Counted in 64 bits: the span of INT_MIN..INT_MAX does not fit a CELL.
     std::int64_t categories = std::int64_t{max} - min + 1;
     if (categories < n)
@@ -18,9 +20,9 @@ extern "C" int G_make_random_colors(struct Colors *colors, CELL min, CELL max) {
     // The categories are 1..n whatever min is; the modular rules wrap the
     // table's range onto them.
     for (CELL i = 1; i <= n; ++i) {
-        int red = std::rand() & 255;
-        int grn = std::rand() & 255;
-        int blu = std::rand() & 255;
+        int red = std::rand() & 255;  // NOLINT(cert-msc30-c,cert-msc50-cpp)
+        int grn = std::rand() & 255;  // NOLINT(cert-msc30-c,cert-msc50-cpp)
+        int blu = std::rand() & 255;  // NOLINT(cert-msc30-c,cert-msc50-cpp)
         G_add_modular_color_rule(i, red, grn, blu, i, red, grn, blu, colors);
     }
     G_set_color_range(min, max, colors);

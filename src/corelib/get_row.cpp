@@ -1,5 +1,6 @@
 // get_row: reading rows of the current window from an open raster map,
 // resampled from the map's grid and masked.
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -91,7 +92,7 @@ bool read_row(OpenMap &m, void *buf, int row, RASTER_MAP_TYPE type) {
     if (m.identity && type == m.type)
         return read_at(m.data_fd, buf, m.row_bytes, start);
 
-    const std::size_t span = static_cast<std::size_t>(m.span_hi - m.span_lo + 1);
+    const auto span = static_cast<std::size_t>(std::int64_t{m.span_hi} - m.span_lo + 1);
     m.scratch.resize(span * size);
     if (!read_at(m.data_fd, m.scratch.data(), m.scratch.size(), start + static_cast<off_t>(m.span_lo * size)))
         return false;

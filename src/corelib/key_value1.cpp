@@ -92,7 +92,7 @@ struct Store {
     size_t free_bytes = 0;
     std::vector<bool> own_value;
 
-    static constexpr size_t block_size = 64 * 1024;
+    static constexpr size_t block_size = size_t{64} * 1024;
 
     // n bytes from the blocks; a string too large to share a block gets one
     // of its own.

@@ -60,7 +60,7 @@ public:
 
 private:
     std::FILE *fp_;
-    char buf_[line_buffer_size];
+    char buf_[line_buffer_size] = {};
     std::string long_;
 };
 
