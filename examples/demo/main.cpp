@@ -24,7 +24,9 @@ const char *usage =
     "    reads it back and prints its value range, its null count and the mask\n"
     "    status (with --mask a MASK over the western two thirds is in force);\n"
     "  - colours elevation row by row and writes relief.png, one pixel a cell,\n"
-    "    in the current directory (null and masked cells in aqua);\n"
+    "    in the current directory (null and masked cells in aqua; with --random\n"
+    "    through a copy in whole metres, the raster \"elevation.cat\"), then\n"
+    "    makes and removes the colour files of a map \"scratch\";\n"
     "  - writes the metadata file of elevation (cell_misc/elevation/metadata),\n"
     "    updates its units and looks them up;\n"
     "  - prints the area of the region: planimetric, and with --ll also on the\n"
@@ -51,7 +53,9 @@ bool make_database(const DemoOptions &opt) {
             std::filesystem::create_directories(opt.db + "/demo/" + mapset, ec);
     if (ec)
         return fail("cannot make %s: %s", opt.db.c_str(), ec.message().c_str());
-    std::string abs = std::filesystem::absolute(opt.db).string();
+    std::string abs = std::filesystem::absolute(opt.db, ec).string();
+    if (ec)
+        return fail("cannot find %s: %s", opt.db.c_str(), ec.message().c_str());
     G_setenv("GISDBASE", abs.c_str());
     G_setenv("LOCATION_NAME", "demo");
     G_setenv("MAPSET", "user1");
@@ -68,7 +72,8 @@ int main(int argc, char **argv) {
         if (a == "--help" || a == "-h") {
             std::fputs(usage, stdout);
             return 0;
-        } else if (a == "--db" && i + 1 < argc) {
+        } else if (a == "--db" && i + 1 < argc && argv[i + 1][0] != '\0') {
+            // An empty DIR would put the location at the file system's root.
             opt.db = argv[++i];
         } else if (a == "--ll") {
             opt.ll = true;

@@ -219,10 +219,11 @@ TEST(Demo, HelpAndBadOptions) {
         {{"tovak-demo", "-h"}, 0, true},
         {{"tovak-demo", "--no-such-option"}, 2, false},
         {{"tovak-demo", "--db"}, 2, false},
+        {{"tovak-demo", "--db", ""}, 2, false},
     };
     DemoDir dir;
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.args.back());
+        SCOPED_TRACE(c.args.size() == 2 ? c.args[1] : "--db \"\"");
         Outcome o = run_child([&] { return chdir(dir.path("").c_str()) == 0 ? exec(demo, c.args) : 98; });
         EXPECT_EQ(o.status, c.status);
         const std::string &usage = c.usage_on_stdout ? o.out : o.err;
