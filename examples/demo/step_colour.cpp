@@ -3,6 +3,7 @@
 // written as relief.png, and the colour files of a scratch map removed.
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -12,7 +13,8 @@
 
 namespace {
 
-// Lowest and highest value of an open map in the window; false if all null.
+// Lowest and highest value of an open map in the window; false when a row
+// cannot be read or every cell is null.
 bool value_range(int fd, double &lo, double &hi) {
     std::vector<DCELL> row(static_cast<size_t>(G_window_cols()));
     bool any = false;
@@ -20,7 +22,7 @@ bool value_range(int fd, double &lo, double &hi) {
         if (G_get_raster_row(fd, row.data(), r, DCELL_TYPE) < 0)
             return false;
         for (DCELL v : row) {
-            if (std::isnan(v))
+            if (G_is_null_value(&v, DCELL_TYPE))
                 continue;
             lo = any ? std::min(lo, v) : v;
             hi = any ? std::max(hi, v) : v;
@@ -87,7 +89,7 @@ bool colour_relief(const DemoOptions &opt) {
     double lo = 0, hi = 0;
     if (!value_range(fd, lo, hi)) {
         G_close_cell(fd);
-        return fail("the raster map %s has no values to colour", map);
+        return fail("cannot read the values of %s, or all are null", map);
     }
     Colors colors;
     int made = opt.random ? G_make_random_colors(&colors, CELL(std::floor(lo)), CELL(std::ceil(hi)))
