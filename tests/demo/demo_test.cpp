@@ -237,3 +237,28 @@ TEST(Demo, HelpAndBadOptions) {
         EXPECT_FALSE(std::filesystem::exists(dir.path("relief.png")));
     }
 }
+
+TEST(Demo, ReportsAFailedStepAndExitsWithOne) {
+    struct Case {
+        const char *what;
+        std::string in_the_way;  // a file or directory that the run needs
+        bool directory;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"the database is a file", "db", false, "tovak-demo: cannot make "},
+        {"relief.png is a directory", "relief.png", true, "tovak-demo: cannot write relief.png\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DemoDir dir;
+        if (c.directory)
+            std::filesystem::create_directory(dir.path(c.in_the_way));
+        else
+            std::ofstream(dir.path(c.in_the_way)) << "not a database\n";
+        Outcome o = dir.run();
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err.rfind(c.err, 0), 0u) << o.err;
+        EXPECT_FALSE(contains(o.out, "complete."));
+    }
+}
