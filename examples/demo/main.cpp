@@ -1,7 +1,7 @@
 // tovak-demo: one GIS program walking through the tovak library on a
-// database it makes under ./demo-db (or --db DIR).
+// database it makes under ./demo-db (or --db DIR).  This file is the table
+// of contents: the options, the database, and one step per family.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -16,31 +16,46 @@ const char *usage =
     "Makes a GIS database under DIR (default ./demo-db) with location \"demo\"\n"
     "and mapsets \"PERMANENT\" and \"user1\", and walks through the library as\n"
     "one program would:\n"
-    "  - registers its name, prints the host name and tidies a typed title;\n"
-    "  - stores a region (WIND) and a raster header (cellhd) and prints both;\n"
-    "  - writes the terrain raster \"elevation\" (DCELL), reads it back, prints\n"
-    "    its header, value range and null count (under a MASK with --mask);\n"
-    "  - colours the raster elevation row by row and writes relief.png;\n"
-    "  - writes the metadata file of map elevation, updates its units, looks them up;\n"
-    "  - prints the area of the region: planimetric, or on WGS84 with --ll;\n"
+    "  - registers its name, prints the host name and the interrupt key, and\n"
+    "    tidies a typed title;\n"
+    "  - stores a region (user1/WIND) and a raster header (cellhd/elevation)\n"
+    "    and prints both;\n"
+    "  - writes the terrain raster \"elevation\" (DCELL, a lake of null cells),\n"
+    "    reads it back and prints its value range, its null count and the mask\n"
+    "    status (with --mask a MASK over the western two thirds is in force);\n"
+    "  - colours elevation row by row and writes relief.png, one pixel a cell,\n"
+    "    in the current directory (null and masked cells in aqua; with --random\n"
+    "    through a copy in whole metres, the raster \"elevation.cat\"), then\n"
+    "    makes and removes the colour files of a map \"scratch\";\n"
+    "  - writes the metadata file of elevation (cell_misc/elevation/metadata),\n"
+    "    updates its units and looks them up;\n"
+    "  - prints the area of the region: planimetric, and with --ll also on the\n"
+    "    WGS84 ellipsoid;\n"
+    "  - prints \"tovak-demo complete. ...\" when it runs on a terminal under\n"
+    "    the user's own login.\n"
+    "While it writes and colours rows it shows a progress line on standard\n"
+    "error, only when standard error is a terminal.  Running it again replaces\n"
+    "its own maps, files and relief.png.\n"
     "\n"
     "  --db DIR   the database directory\n"
     "  --ll       use a latitude-longitude region\n"
-    "  --mask     put a MASK in force while reading\n"
+    "  --mask     put a MASK in force while reading and colouring\n"
     "  --random   colour with random colours instead of a grey scale\n"
-    "Running it again replaces its own maps.\n";
+    "  --help     print this text\n"
+    "Exit status: 0 when every step worked, 1 when one failed, 2 for a bad\n"
+    "option.\n";
 
 // The database: GISDBASE, location "demo", mapsets PERMANENT and user1.
 bool make_database(const DemoOptions &opt) {
     std::error_code ec;
     for (const char *mapset : {"PERMANENT", "user1"})
-        std::filesystem::create_directories(opt.db + "/demo/" + mapset, ec);
-    if (ec) {
-        std::fprintf(stderr, "tovak-demo: cannot make %s: %s\n", opt.db.c_str(),
-                     ec.message().c_str());
-        return false;
-    }
-    std::string abs = std::filesystem::absolute(opt.db).string();
+        if (!ec)
+            std::filesystem::create_directories(opt.db + "/demo/" + mapset, ec);
+    if (ec)
+        return fail("cannot make %s: %s", opt.db.c_str(), ec.message().c_str());
+    std::string abs = std::filesystem::absolute(opt.db, ec).string();
+    if (ec)
+        return fail("cannot find %s: %s", opt.db.c_str(), ec.message().c_str());
     G_setenv("GISDBASE", abs.c_str());
     G_setenv("LOCATION_NAME", "demo");
     G_setenv("MAPSET", "user1");
@@ -57,7 +72,8 @@ int main(int argc, char **argv) {
         if (a == "--help" || a == "-h") {
             std::fputs(usage, stdout);
             return 0;
-        } else if (a == "--db" && i + 1 < argc) {
+        } else if (a == "--db" && i + 1 < argc && argv[i + 1][0] != '\0') {
+            // An empty DIR would put the location at the file system's root.
             opt.db = argv[++i];
         } else if (a == "--ll") {
             opt.ll = true;
@@ -70,16 +86,16 @@ int main(int argc, char **argv) {
             return 2;
         }
     }
-    if (!make_database(opt))
+    bool ok = step_process(argc > 0 ? argv[0] : "tovak-demo") && make_database(opt) &&
+              step_region(opt) &&
+              step_raster(opt) &&
+              step_colour(opt) &&
+              step_keyvalue(opt) &&
+              step_measure(opt);
+    if (!ok)
         return 1;
-    if (!step_process(argv[0]))
-        return 1;
-    bool ok = step_region(opt);
-    ok = ok && step_raster(opt);
-    ok = ok && step_colour(opt);
-    ok = ok && step_keyvalue(opt);
-    ok = ok && step_measure(opt);
-    if (ok)
-        G_done_msg("The demo database is ready.");  // on a terminal only
-    return ok ? 0 : 1;
+    // On a terminal only: nothing is printed into a pipe or a log.
+    std::fflush(stdout);
+    G_done_msg("The demo database is ready.");
+    return 0;
 }

@@ -1,8 +1,9 @@
-// The colour step: the terrain raster "elevation" coloured with a grey
-// scale (or random colours) row by row and written as relief.png, and the
-// colour files of a scratch map removed.
+// The colour step: the terrain raster "elevation" that the raster step
+// wrote, coloured with a grey scale (or random colours) row by row and
+// written as relief.png, and the colour files of a scratch map removed.
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -12,29 +13,8 @@
 
 namespace {
 
-// The terrain, if the raster step has not left one: a hill and a valley
-// with a hole of nulls in the middle.
-bool make_elevation() {
-    int fd = G_open_raster_new("elevation", DCELL_TYPE);
-    if (fd < 0)
-        return false;
-    const int rows = G_window_rows(), cols = G_window_cols();
-    std::vector<DCELL> row(static_cast<size_t>(cols));
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            double y = double(r) / rows, x = double(c) / cols;
-            double hole = std::hypot(x - 0.5, y - 0.5);
-            row[size_t(c)] = hole < 0.04 ? std::nan("")
-                                         : 800 + 600 * std::exp(-20 * ((x - .3) * (x - .3) + (y - .4) * (y - .4))) -
-                                               300 * std::exp(-30 * ((x - .7) * (x - .7) + (y - .7) * (y - .7)));
-        }
-        if (G_put_raster_row(fd, row.data(), DCELL_TYPE) != 1)
-            return false;
-    }
-    return G_close_cell(fd) == 1;
-}
-
-// Lowest and highest value of an open map in the window; false if all null.
+// Lowest and highest value of an open map in the window; false when a row
+// cannot be read or every cell is null.
 bool value_range(int fd, double &lo, double &hi) {
     std::vector<DCELL> row(static_cast<size_t>(G_window_cols()));
     bool any = false;
@@ -42,7 +22,7 @@ bool value_range(int fd, double &lo, double &hi) {
         if (G_get_raster_row(fd, row.data(), r, DCELL_TYPE) < 0)
             return false;
         for (DCELL v : row) {
-            if (std::isnan(v))
+            if (G_is_null_value(&v, DCELL_TYPE))
                 continue;
             lo = any ? std::min(lo, v) : v;
             hi = any ? std::max(hi, v) : v;
@@ -76,10 +56,13 @@ bool write_png(const char *path, int width, int height, const std::vector<png_by
 }
 
 // Random colours are one colour a category, so a floating-point terrain is
-// coloured through a copy in whole metres.
+// coloured through a copy in whole metres, "elevation.cat".  Null when the
+// copy cannot be made.
 const char *categories_of(const char *name) {
     int in = G_open_cell_old(name, "");
-    if (in < 0 || G_get_raster_map_type(in) == CELL_TYPE) {
+    if (in < 0)
+        return nullptr;
+    if (G_get_raster_map_type(in) == CELL_TYPE) {
         G_close_cell(in);
         return name;
     }
@@ -91,27 +74,31 @@ const char *categories_of(const char *name) {
         ok = G_get_raster_row(in, row.data(), r, DCELL_TYPE) == 1 &&
              G_put_raster_row(out, row.data(), DCELL_TYPE) == 1;
     G_close_cell(in);
-    ok = out >= 0 && G_close_cell(out) == 1 && ok;
-    return ok ? copy : name;
+    if (out >= 0 && G_close_cell(out) != 1)
+        ok = false;
+    return ok ? copy : nullptr;
 }
 
 bool colour_relief(const DemoOptions &opt) {
-    if (G_find_cell("elevation", "") == nullptr && !make_elevation()) {
-        std::fprintf(stderr, "tovak-demo: cannot make the raster map elevation\n");
-        return false;
-    }
     const char *map = opt.random ? categories_of("elevation") : "elevation";
+    if (map == nullptr)
+        return fail("cannot copy elevation into whole metres");
     int fd = G_open_cell_old(map, "");
+    if (fd < 0)
+        return fail("cannot open the raster map %s", map);
     double lo = 0, hi = 0;
-    if (fd < 0 || !value_range(fd, lo, hi)) {
-        std::fprintf(stderr, "tovak-demo: cannot read the raster map elevation\n");
-        return false;
+    if (!value_range(fd, lo, hi)) {
+        G_close_cell(fd);
+        return fail("cannot read the values of %s, or all are null", map);
     }
     Colors colors;
-    if (opt.random)
-        G_make_random_colors(&colors, CELL(std::floor(lo)), CELL(std::ceil(hi)));
-    else
-        G_make_grey_scale_fp_colors(&colors, lo, hi);
+    int made = opt.random ? G_make_random_colors(&colors, CELL(std::floor(lo)), CELL(std::ceil(hi)))
+                          : G_make_grey_scale_fp_colors(&colors, lo, hi);
+    if (made != 1) {
+        G_free_colors(&colors);
+        G_close_cell(fd);
+        return fail("cannot make the colour table of %s", map);
+    }
     float nr, ng, nb;
     G_color_values("aqua", &nr, &ng, &nb);
     G_set_null_value_color(int(nr * 255), int(ng * 255), int(nb * 255), &colors);
@@ -122,6 +109,7 @@ bool colour_relief(const DemoOptions &opt) {
     std::vector<png_byte> rgb(size_t(rows) * size_t(cols) * 3);
     long null_cells = 0;
     bool ok = true;
+    Progress progress("colouring elevation", rows);
     for (int r = 0; r < rows && ok; ++r) {
         ok = G_get_raster_row_colors(fd, r, &colors, red.data(), grn.data(), blu.data(),
                                      nulls.data()) == 0;
@@ -132,13 +120,15 @@ bool colour_relief(const DemoOptions &opt) {
             px[2] = blu[size_t(c)];
             null_cells += nulls[size_t(c)];
         }
+        progress.row_done(r);
     }
+    progress.done();
     G_close_cell(fd);
     G_free_colors(&colors);
-    if (!ok || !write_png("relief.png", cols, rows, rgb)) {
-        std::fprintf(stderr, "tovak-demo: cannot write relief.png\n");
-        return false;
-    }
+    if (!ok)
+        return fail("cannot colour the rows of %s", map);
+    if (!write_png("relief.png", cols, rows, rgb))
+        return fail("cannot write relief.png");
     std::printf("\ncolours: %s %.1f to %.1f in %s, %ld null cells in aqua, "
                 "written as relief.png (%d x %d)\n",
                 map, lo, hi, opt.random ? "random colours" : "a grey scale", null_cells, cols, rows);
@@ -152,15 +142,17 @@ bool remove_scratch_colours() {
     for (const char *e : {"colr", static_cast<const char *>(element)}) {
         FILE *fp = G_fopen_new(e, "scratch");
         if (fp == nullptr)
-            return false;
+            return fail("cannot make the colour file %s/scratch", e);
         std::fputs("% 0 1\n", fp);
         std::fclose(fp);
     }
     G_remove_colr("scratch");
     bool gone = G_find_file("colr", "scratch", G_mapset()) == nullptr &&
                 G_find_file(element, "scratch", G_mapset()) == nullptr;
-    std::printf("colour files of scratch: %s\n", gone ? "removed" : "still there");
-    return gone;
+    if (!gone)
+        return fail("the colour files of scratch are still there");
+    std::printf("colour files of scratch: removed\n");
+    return true;
 }
 
 }  // namespace

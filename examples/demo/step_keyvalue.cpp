@@ -24,10 +24,13 @@ std::string now_utc() {
 bool step_keyvalue(const DemoOptions &) {
     char path[4096];
     if (G__file_name(path, sizeof path, "cell_misc/elevation", "metadata", nullptr) != 0)
-        return false;
+        return fail("no path for the metadata file of elevation");
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    if (ec)
+        return fail("cannot make the directory of %s: %s", path, ec.message().c_str());
 
+    // Written whole each run: the file of an earlier run is replaced.
     struct Key_Value *meta = G_create_key_value();
     G_set_key_value("title", "Elevation of the demo region", meta);
     G_set_key_value("units", "meters", meta);
@@ -36,30 +39,19 @@ bool step_keyvalue(const DemoOptions &) {
     int stat = 0;
     G_write_key_value_file(path, meta, &stat);
     G_free_key_value(meta);
-    if (stat != 0) {
-        std::fprintf(stderr, "tovak-demo: cannot write %s (status %d)\n", path, stat);
-        return false;
-    }
+    if (stat != 0)
+        return fail("cannot write %s (status %d)", path, stat);
 
     stat = G_update_key_value_file(path, "units", "meters above sea level");
-    if (stat != 0) {
-        std::fprintf(stderr, "tovak-demo: cannot update %s (status %d)\n", path, stat);
+    if (stat != 0)
+        return fail("cannot update %s (status %d)", path, stat);
+    if (!print_file("metadata of elevation", "cell_misc/elevation", "metadata"))
         return false;
-    }
 
-    std::printf("\nmetadata of elevation: %s\n", path);
-    if (FILE *fp = std::fopen(path, "r")) {
-        char line[1024];
-        while (std::fgets(line, sizeof line, fp))
-            std::printf("  %s", line);
-        std::fclose(fp);
-    }
     char units[256];
     int found = G_lookup_key_value_from_file(path, "units", units, sizeof units);
-    if (found != 1) {
-        std::fprintf(stderr, "tovak-demo: no units in %s (result %d)\n", path, found);
-        return false;
-    }
+    if (found != 1)
+        return fail("no units in %s (result %d)", path, found);
     std::printf("units looked up: %s\n", units);
     return true;
 }

@@ -1,4 +1,5 @@
-// The measure step: the area of the region that the region step stored.
+// The measure step: the area of the region that the region step stored,
+// planimetric and, for a latitude-longitude region, on the ellipsoid.
 #include <cstdio>
 
 #include "demo.hpp"
@@ -35,17 +36,18 @@ double ellipsoid_area(const struct Cell_head &w) {
 
 bool step_measure(const DemoOptions &) {
     struct Cell_head w {};
-    if (G_get_window(&w) != 1) {
-        std::fprintf(stderr, "tovak-demo: cannot read the region\n");
-        return false;
-    }
+    if (G_get_window(&w) != 1)
+        return fail("cannot read the region");
+    const bool ll = w.proj == PROJECTION_LL;
     std::printf("\nregion area (%d rows, %d columns):\n", w.rows, w.cols);
-    if (w.proj == PROJECTION_LL) {
+    // In a latitude-longitude region the map unit is the degree, so the
+    // planimetric area is in square degrees: a measure of the grid only.
+    std::printf("  planimetric:   %.2f square %s\n", planimetric_area(w),
+                ll ? "degrees" : "map units");
+    if (ll) {
         double m2 = ellipsoid_area(w);
-        std::printf("  %.1f square metres = %.3f square kilometres on WGS84, summed over rows\n",
+        std::printf("  on WGS84:      %.1f square metres = %.3f square kilometres, summed over rows\n",
                     m2, m2 / 1e6);
-    } else {
-        std::printf("  %.1f square map units, planimetric\n", planimetric_area(w));
     }
     return true;
 }

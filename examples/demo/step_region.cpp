@@ -1,30 +1,16 @@
 // The region step: a window stored as WIND and a raster header in cellhd.
 #include <cstdio>
-#include <string>
 
 #include "demo.hpp"
 #include "gis.h"
 
 namespace {
 
-void print_file(const char *what, const char *element, const char *name) {
-    char path[4096];
-    if (G__file_name(path, sizeof path, element, name, nullptr) != 0)
-        return;
-    std::printf("\n%s: %s\n", what, path);
-    if (FILE *fp = std::fopen(path, "r")) {
-        char line[1024];
-        while (std::fgets(line, sizeof line, fp))
-            std::printf("  %s", line);
-        std::fclose(fp);
-    }
-}
-
-}  // namespace
-
-bool step_region(const DemoOptions &opt) {
+// 300 x 400 cells of 100 m in UTM zone 32, or 200 x 360 cells of 45" in
+// latitude-longitude over about the same part of the world.
+struct Cell_head demo_region(bool ll) {
     struct Cell_head w {};
-    if (opt.ll) {
+    if (ll) {
         w.proj = PROJECTION_LL;
         w.north = 48.5;
         w.south = 46.0;
@@ -42,18 +28,25 @@ bool step_region(const DemoOptions &opt) {
     }
     w.rows = static_cast<int>((w.north - w.south) / w.ns_res + 0.5);
     w.cols = static_cast<int>((w.east - w.west) / w.ew_res + 0.5);
-    if (G_put_window(&w) != 1) {
-        std::fprintf(stderr, "tovak-demo: cannot store the region\n");
-        return false;
-    }
-    G_set_window(&w);
-    print_file("region (WIND)", "", "WIND");
+    return w;
+}
 
+}  // namespace
+
+bool step_region(const DemoOptions &opt) {
+    struct Cell_head w = demo_region(opt.ll);
+    if (G_put_window(&w) != 1)
+        return fail("cannot store the region");
+    G_set_window(&w);
+    if (!print_file("region (WIND)", "", "WIND"))
+        return false;
+
+    // The header that the raster step's map will have; the raster writer
+    // stores its own when it closes the map, with the format of its cells.
     struct Cell_head hd = w;
     hd.format = 0;
     hd.compressed = 0;
     if (G_put_cellhd("elevation", &hd) != 0)
-        return false;
-    print_file("raster header (cellhd/elevation)", "cellhd", "elevation");
-    return true;
+        return fail("cannot store the raster header of elevation");
+    return print_file("raster header (cellhd/elevation)", "cellhd", "elevation");
 }
