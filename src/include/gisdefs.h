@@ -290,8 +290,8 @@ G_API void *G_incr_void_ptr(const void *p, size_t size);
  *
  * Descriptors are small integers (0 included) below 256; the maps open
  * at once share them with the mask.  No function here prints a message
- * except G_close_cell, whose header writer warns when the header cannot
- * be written.
+ * except G_close_cell and G_put_reclass, whose header writer (G_put_cellhd)
+ * warns when the header cannot be written.
  */
 
 /* Opens a new raster map name in the current mapset for writing, in
