@@ -313,8 +313,8 @@ G_API int G_put_raster_row(int fd, const void *buf, RASTER_MAP_TYPE map_type);
  * written, then its header (G_put_cellhd), and only then replaces the
  * map of that name.  1, or -1 for a bad descriptor or when a write failed;
  * when the rows could not be written the old map of that name is left
- * intact (a failing header write may have cut its header).  The
- * descriptor is free afterwards whatever the result.  Closing the mask's
+ * intact (a failing header write may have cut its header).  An open
+ * descriptor is free afterwards, also when the result is -1.  Closing the mask's
  * descriptor takes the mask out of force until the next check. */
 G_API int G_close_cell(int fd);
 
