@@ -114,10 +114,12 @@ struct Color_Rule_Set {
 /* A colour table.  Initialise with G_init_colors (or a builder that does)
  * before any other use; release with G_free_colors. */
 struct Colors {
-    int status;
-    DCELL shift;      /* added to a value before it is looked up */
+    int status;       /* 0 after G_init_colors and G__color_reset; not read */
+    DCELL shift;      /* subtracted from a value before it is looked
+                         up: the colours move up by shift */
     int inverted;     /* non-zero: components are 255 minus the rule's */
-    int floating;     /* non-zero: a table for floating-point values */
+    int floating;     /* non-zero: a table for floating-point values; set
+                         only by the caller, read by G_get_color_range */
     int extra_flag_1; /* reserved; kept at 0 */
     int null_set;     /* non-zero once a null colour was set */
     int extra_flag_2; /* reserved; kept at 0 */

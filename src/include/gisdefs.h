@@ -56,10 +56,12 @@ G_API int G_getl(char *buf, int n, FILE *fp);
 /* Messages (error)                                                       */
 /* ===================================================================== */
 
-/* Prints "WARNING: <text>\n" on standard error.  Callers that hand over
- * text they composed pass it through "%s".  Returns 0. */
+/* Prints "WARNING: <text>\n" on standard error, as one write, flushed.
+ * The formatted text is cut to its first 2047 bytes.  Callers that hand
+ * over text they composed pass it through "%s".  Returns 0. */
 G_API int G_warning(const char *fmt, ...) G_PRINTF(1, 2);
-/* Prints "ERROR: <text>\n" on standard error and exits with status 1. */
+/* Prints "ERROR: <text>\n" on standard error (the text cut as for
+ * G_warning) and exits the process with status 1; never returns. */
 G_API G_NORETURN void G_fatal_error(const char *fmt, ...) G_PRINTF(1, 2);
 
 /* ===================================================================== */
@@ -94,12 +96,15 @@ G_API const char *G_whoami(void);
  */
 
 /* Creates or truncates element/name in the current mapset for writing
- * (mode 0666 less the umask).  Null for an illegal name or element, an
- * unset database, or a file that cannot be created. */
+ * (mode 0666 less the umask), creating the element's directories first.
+ * The stream is the caller's, closed with fclose.  Null for an illegal
+ * name or element, an unset database, or a file that cannot be created. */
 G_API FILE *G_fopen_new(const char *element, const char *name);
 /* Opens element/name of a mapset for reading.  A null or empty mapset
  * searches the current mapset, then "PERMANENT"; name may be qualified as
- * "name@mapset".  Null when the file is not found or cannot be opened. */
+ * "name@mapset" (a different non-empty mapset given beside it finds
+ * nothing).  The stream is the caller's, closed with fclose.  Null when
+ * the file is not found or cannot be opened. */
 G_API FILE *G_fopen_old(const char *element, const char *name, const char *mapset);
 /* Mapset that holds element/name, searched as G_fopen_old does (a
  * qualified "name@mapset" names its mapset), or null.  The pointer stays
@@ -120,8 +125,9 @@ G_API int G__file_name(char *path, size_t size, const char *element,
 /* The window (window, rd_cellhd)                                         */
 /* ===================================================================== */
 
-/* Reads the current mapset's "WIND" file into window: 1, or -1 when it is
- * missing or not a valid window (the record is then unchanged). */
+/* Reads the current mapset's "WIND" file into window (PERMANENT's when
+ * MAPSET is unset): 1, or -1 when it is missing or not a valid window
+ * (the record is then unchanged). */
 G_API int G_get_window(struct Cell_head *window);
 /* Makes window the window of this process (for G_window_rows and
  * friends, and for reading and writing raster rows).  Returns 1. */
@@ -242,7 +248,8 @@ G_API DCELL *G_allocate_d_raster_buf(void);
  * byte is 1 for a null cell and 0 otherwise. */
 G_API char *G_allocate_null_buf(void);
 /* Packed null bitstream of cols columns: G__null_bitstream_size(cols) + 1
- * bytes, zero-filled, for G_free (1 byte for a cols of 0 or less).  Bit 7
+ * bytes, zero-filled, for G_free (for a cols of 0 or less that is 0 bytes:
+ * a unique pointer that must not be read, still for G_free).  Bit 7
  * (the most significant) of byte 0 stands for column 0, bit 6 for column
  * 1, and so on; a set bit marks a null cell. */
 G_API unsigned char *G__allocate_null_bits(int cols);
@@ -283,8 +290,8 @@ G_API void *G_incr_void_ptr(const void *p, size_t size);
  *
  * Descriptors are small integers (0 included) below 256; the maps open
  * at once share them with the mask.  No function here prints a message
- * except G_close_cell, whose header writer warns when the header cannot
- * be written.
+ * except G_close_cell and G_put_reclass, whose header writer (G_put_cellhd)
+ * warns when the header cannot be written.
  */
 
 /* Opens a new raster map name in the current mapset for writing, in
@@ -294,7 +301,8 @@ G_API void *G_incr_void_ptr(const void *p, size_t size);
  * G_close_cell.  A descriptor, or -1 for an illegal name, a bad type, an
  * empty window, a file that cannot be created or no free descriptor. */
 G_API int G_open_raster_new(const char *name, RASTER_MAP_TYPE map_type);
-/* Appends the next row: window-at-open columns of buf, of type map_type,
+/* Appends the next row (north to south): the first window-at-open
+ * columns of buf, values of type map_type,
  * converted to the map's type.  Floating values become CELL rounded to
  * the nearest integer (halves away from zero); NaN and values beyond the
  * CELL range become null.  DCELL beyond the FCELL range becomes an
@@ -305,7 +313,8 @@ G_API int G_put_raster_row(int fd, const void *buf, RASTER_MAP_TYPE map_type);
  * written, then its header (G_put_cellhd), and only then replaces the
  * map of that name.  1, or -1 for a bad descriptor or when a write failed;
  * when the rows could not be written the old map of that name is left
- * intact (a failing header write may have cut its header).  Closing the mask's
+ * intact (a failing header write may have cut its header).  An open
+ * descriptor is free afterwards, also when the result is -1.  Closing the mask's
  * descriptor takes the mask out of force until the next check. */
 G_API int G_close_cell(int fd);
 
@@ -317,7 +326,8 @@ G_API int G_close_cell(int fd);
 G_API int G_open_cell_old(const char *name, const char *mapset);
 /* The map type code of an open map, or -1 for a bad descriptor. */
 G_API RASTER_MAP_TYPE G_get_raster_map_type(int fd);
-/* Fills buf with row (0 = northmost) of the current window: G_window_cols()
+/* Fills buf (room for G_window_cols() values, as the row buffers give)
+ * with row (0 = northmost) of the current window: G_window_cols()
  * values of map_type, converted from the map's type as G_put_raster_row
  * converts.  Each window cell takes the map cell under its centre; cells
  * outside the map are null.  While a mask is in force (as last checked:
@@ -348,9 +358,10 @@ G_API int G_is_reclass(const char *name, const char *mapset, char *rname, char *
  * G_maskfd.  Returns 1 while a mask is in force, else 0. */
 G_API int G__check_for_auto_masking(void);
 
-/* The mask, described: "<name> in mapset <mapset>", with the base map of
- * a reclass MASK, or "none".  A static buffer that the next call
- * overwrites. */
+/* The mask, described as "<%s> in mapset <%s>" filled with the map and
+ * its mapset (the angle brackets are part of the text, e.g. "<MASK> in
+ * mapset <user1>"; the base map of a reclass MASK), or "none".  A static
+ * buffer that the next call overwrites. */
 G_API char *G_mask_info(void);
 /* Fills name (GNAME_MAX bytes) and mapset (GMAPSET_MAX bytes) with the
  * mask's map, following a reclass one step: 1, or -1 when the current
@@ -424,7 +435,8 @@ G_API int G_set_default_color(int red, int grn, int blu, struct Colors *colors);
  * The lookup caches are built on first use and kept in the table, so
  * colours is changed (caches only). */
 /* Colours n cells of type `type` from raster into red, grn, blu and, when
- * set is not null, set (1: a rule coloured the cell, else 0).  Returns 0,
+ * set is not null, set (1: a rule coloured the cell, else 0); each array
+ * holds at least n bytes.  Returns 0,
  * or -1 for an unknown type (nothing written).  n <= 0 writes nothing. */
 G_API int G_lookup_raster_colors(const void *raster, unsigned char *red,
                                  unsigned char *grn, unsigned char *blu,
@@ -457,7 +469,8 @@ G_API int G_set_color_range(CELL min, CELL max, struct Colors *colors);
 G_API int G_set_d_color_range(DCELL min, DCELL max, struct Colors *colors);
 /* The range widened to whole numbers (floor of min, ceil of max); for a
  * table marked `floating`, -16581375 and 16581375.  A range outside the
- * CELL values saturates at INT_MIN and INT_MAX. */
+ * CELL values saturates at INT_MIN and INT_MAX; a NaN end gives 0.
+ * The unset range 0.0 to -1.0 gives 0 and -1. */
 G_API int G_get_color_range(CELL *min, CELL *max, const struct Colors *colors);
 /* The range as stored (0.0 and -1.0 while unset). */
 G_API int G_get_d_color_range(DCELL *min, DCELL *max, const struct Colors *colors);
@@ -476,7 +489,8 @@ G_API int G_color_values(const char *name, float *red, float *grn, float *blu);
 G_API const char *G_color_name(int n);
 
 /* Row colours.  Reads row `row` of the raster map open on fd and colours it
- * through colors into red, grn and blu (one byte per window column); with
+ * through colors into red, grn and blu (one byte per window column, so
+ * each holds G_window_cols() bytes); with
  * nulls not null, nulls[i] is 1 for a null cell and 0 otherwise.  Returns 0,
  * or -1 when the row cannot be read or fd is not a raster descriptor (the
  * arrays are then untouched).  Keeps row buffers that only grow, so it is
