@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "gis.h"
 #include "internal.hpp"
@@ -14,10 +15,25 @@ namespace {
 // help files always were; a longer one is refused, never cut.
 constexpr std::size_t path_size = 1024;
 
-// The help file's path, or "" when there is none to show.
+// True when a ".." component would lead out of the help tree.
+bool climbs(std::string_view name) {
+    while (true) {
+        auto slash = name.find('/');
+        if (name.substr(0, slash) == "..")
+            return true;
+        if (slash == std::string_view::npos)
+            return false;
+        name.remove_prefix(slash + 1);
+    }
+}
+
+// The help file's path, or "" when there is none to show.  The command is
+// one file name and the topic stays below txt/: no name shows a file
+// outside the help tree.
 std::string help_path(const char *topic, const char *command) {
     const char *base = G_getenv("GISBASE");
-    if (base == nullptr || topic == nullptr)
+    if (base == nullptr || topic == nullptr || climbs(topic) ||
+        std::string_view(command).find('/') != std::string_view::npos || climbs(command))
         return {};
     std::string path = std::string(base) + "/txt/" + topic + "/" + command;
     if (path.size() >= path_size || access(path.c_str(), R_OK) != 0)
@@ -39,6 +55,16 @@ std::string shell_quoted(const std::string &text) {
     return quoted;
 }
 
+void copy_to_stdout(const std::string &path) {
+    if (std::FILE *fp = std::fopen(path.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, fp)) > 0;)
+            std::fwrite(buf, 1, n, stdout);
+        std::fclose(fp);
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 extern "C" int G_gishelp(const char *topic, const char *command) {
@@ -51,6 +77,13 @@ extern "C" int G_gishelp(const char *topic, const char *command) {
             return 0;
         }
         std::fprintf(stderr, "one moment...\n");
+        // Without a pager the shell would run the help file itself as a
+        // command: the text is then copied to standard output instead.
+        const char *pager_set = std::getenv("TOVAK_PAGER");
+        if (pager_set == nullptr || *pager_set == '\0') {
+            copy_to_stdout(path);
+            return 0;
+        }
         // The variable stays unquoted so that the shell expands a pager
         // setting with options of its own; only the path is one word.
         std::string pager = "$TOVAK_PAGER " + shell_quoted(path);

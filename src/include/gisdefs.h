@@ -770,9 +770,12 @@ G_API const char *G__machine_name(void);
  * for it.  The path is quoted for the shell, so blanks, ';', '$', '`' and
  * '\'' in the topic or command are part of the one path argument; the
  * variable itself is expanded, so a pager setting may carry options.
- * When GISBASE is unset, topic is null, the path does not fit 1023 bytes
- * or the file is not readable, writes "No help available for command
- * [<command>]\n" on standard error instead.  Returns 0 in every case. */
+ * When TOVAK_PAGER is unset or empty, the text is copied to standard
+ * output instead (the shell would otherwise run the help file itself).
+ * When GISBASE is unset, topic is null, the command holds '/' or either
+ * name has a ".." component, the path does not fit 1023 bytes or the file
+ * is not readable, writes "No help available for command [<command>]\n"
+ * on standard error instead.  Returns 0 in every case. */
 G_API int G_gishelp(const char *topic, const char *command);
 /* Clears the screen by running "clear" through the shell; a failing
  * "clear" is ignored.  Returns 0. */

@@ -102,7 +102,12 @@ TEST_F(Help, NamesTheCommandWhenThereIsNoHelp) {
         {"no such topic", true, "vector", "r.info", "No help available for command [r.info]\n"},
         {"no topic", true, nullptr, "r.info", "No help available for command [r.info]\n"},
         {"GISBASE unset", false, "raster", "r.info", "No help available for command [r.info]\n"},
+        // Names never lead out of the help tree.
+        {"a climbing command", true, "raster", "../../../secret", "No help available for command [../../../secret]\n"},
+        {"a command with a slash", true, "..", "../secret", "No help available for command [../secret]\n"},
+        {"a climbing topic", true, "raster/../../..", "secret", "No help available for command [secret]\n"},
     };
+    TestDb::write(db.root() + "/secret", "not help\n");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         G_setenv("GISBASE", c.gisbase ? base.c_str() : nullptr);
@@ -110,6 +115,23 @@ TEST_F(Help, NamesTheCommandWhenThereIsNoHelp) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, c.message);
         EXPECT_EQ(run.out, "");  // the pager never started
+    }
+}
+
+TEST_F(Help, WithoutAPagerTheTextIsShownNotRun) {
+    // An executable help file would otherwise run as a command.
+    std::string path = help_file("raster", "r.info");
+    TestDb::write(path, "#!/bin/sh\ntouch " + db.root() + "/hit\n");
+    chmod(path.c_str(), 0755);
+    for (const char *pager : {static_cast<const char *>(nullptr), ""}) {
+        if (pager)
+            setenv("TOVAK_PAGER", pager, 1);
+        else
+            unsetenv("TOVAK_PAGER");
+        auto run = run_child([] { return G_gishelp("raster", "r.info"); });
+        EXPECT_EQ(run.err, "one moment...\n");
+        EXPECT_EQ(run.out, "#!/bin/sh\ntouch " + db.root() + "/hit\n");
+        EXPECT_FALSE(std::filesystem::exists(db.root() + "/hit"));
     }
 }
 
