@@ -74,6 +74,46 @@ std::string file_path(const char *element, const char *name, std::string_view ma
 // Creates a directory and its missing parents (mode 0777 less the umask).
 bool make_dirs(const std::string &path);
 
+// Path of element/name in the current mapset with its directory made, for
+// a file about to be written; "" when a name is illegal, the database is
+// unset or the directory cannot be made.
+std::string new_file_path(const char *element, const char *name);
+
+// Stores cellhd as file element/name of the current mapset, replacing any
+// old file whole: true when the whole text is in place.  A failure leaves
+// the old file as it was.
+bool store_cell_head(const char *element, const char *name, const struct Cell_head &cellhd,
+                     int is_cellhd);
+
+// A file replaced whole.  The new text goes into a temporary file beside
+// the old one (opened through file_ops, with the old file's permission
+// bits before any byte is written) and takes its place by a rename only
+// when every write, the flush to disk and the close succeeded.  So a
+// failure at any point leaves the old file as it was, a reader sees the
+// old text or the new and never a part, and no temporary file is left.
+class Replacement {
+public:
+    Replacement() = default;
+    Replacement(const Replacement &) = delete;
+    Replacement &operator=(const Replacement &) = delete;
+    ~Replacement();  // an uncommitted temporary file is closed and removed
+
+    // Starts the new version of path: false when no temporary file can be
+    // made beside it.
+    bool begin(const std::string &path);
+    std::FILE *stream() const { return fp_; }
+    // Flushes the text to disk and closes the temporary file: true when
+    // every byte is there.  After a failure the temporary file is gone.
+    bool close();
+    // Renames the closed temporary file over path: true when it is there.
+    bool install();
+    bool commit() { return close() && install(); }
+
+private:
+    std::string path_, temp_;
+    std::FILE *fp_ = nullptr;
+};
+
 // Runs f at the C boundary: no exception escapes.  Running out of memory
 // is fatal, as for the allocators; any other exception gives fallback.
 template <class R, class F>

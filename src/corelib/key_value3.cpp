@@ -32,40 +32,6 @@ std::string target_of(const char *file) {
     return file;
 }
 
-std::string directory_of(const std::string &path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A new temporary file in dir, opened through file_ops so that tests can
-// make it fail.  The leading '.' keeps it out of every list of map names.
-std::FILE *open_temporary(const std::string &dir, std::string &path) {
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path = dir + "/.kv-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        errno = 0;
-        if (std::FILE *fp = tovak::file_ops.open(path.c_str(), "wx"))
-            return fp;
-        if (errno != EEXIST)
-            break;
-    }
-    path.clear();
-    return nullptr;
-}
-
-// Flushes the stream and its file to the disk, then closes it: true when
-// every byte written is on the disk.
-bool finish(std::FILE *fp) {
-    bool ok = std::fflush(fp) == 0;
-    int fd = fileno(fp);
-    // EINVAL: a file system that has nothing to sync.
-    if (ok && fd >= 0)
-        ok = fsync(fd) == 0 || errno == EINVAL;
-    return tovak::close_checked(fp) && ok;
-}
-
 // Status of writing kv to file: 0, -3 (the file cannot be written) or -4
 // (writing failed; an ordinary file is then untouched).
 // A pipe or a device (or a directory, which fails to open) is written
@@ -88,21 +54,12 @@ int write_file(const char *file, const struct Key_Value *kv) {
     if (exists && access(target.c_str(), W_OK) != 0)
         return -3;
 
-    std::string temp;
-    std::FILE *fp = open_temporary(directory_of(target), temp);
-    if (!fp)
+    tovak::Replacement replacement;
+    if (!replacement.begin(target))
         return -3;
-    // The old file's permissions apply before its text is written: a
-    // private file is never readable by others, not even while it is new.
-    bool ok = !exists || chmod(temp.c_str(), old.st_mode & 07777) == 0;
-    int written = G_fwrite_key_value(fp, kv);
-    ok = finish(fp) && written == 0 && ok;
-    if (ok)
-        ok = std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        std::remove(temp.c_str());
+    int written = G_fwrite_key_value(replacement.stream(), kv);
+    if (!replacement.close() || written != 0 || !replacement.install())
         return -4;
-    }
     return 0;
 }
 

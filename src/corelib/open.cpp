@@ -52,6 +52,13 @@ std::string file_path(const char *element, const char *name, std::string_view ma
     return dir + '/' + name;
 }
 
+std::string new_file_path(const char *element, const char *name) {
+    std::string path = file_path(element, name, {});
+    if (path.empty() || !make_dirs(path.substr(0, path.find_last_of('/'))))
+        return {};
+    return path;
+}
+
 }  // namespace tovak
 
 extern "C" {
@@ -69,12 +76,8 @@ int G__file_name(char *path, size_t size, const char *element, const char *name,
 
 FILE *G_fopen_new(const char *element, const char *name) {
     return tovak::guarded<FILE *>(nullptr, [&]() -> FILE * {
-        std::string path = tovak::file_path(element, name, {});
-        if (path.empty())
-            return nullptr;
-        if (!tovak::make_dirs(path.substr(0, path.find_last_of('/'))))
-            return nullptr;
-        return tovak::file_ops.open(path.c_str(), "w");
+        std::string path = tovak::new_file_path(element, name);
+        return path.empty() ? nullptr : tovak::file_ops.open(path.c_str(), "w");
     });
 }
 

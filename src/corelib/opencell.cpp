@@ -21,11 +21,6 @@ Cell_head header_of(const OpenMap &map) {
     return h;
 }
 
-std::string temp_data_name() {
-    static unsigned counter = 0;
-    return ".tvkrow" + std::to_string(::getpid()) + "." + std::to_string(++counter);
-}
-
 int open_new(const char *name, RASTER_MAP_TYPE type) {
     if (!name || !tovak::is_legal_file_name(name) || !tovak::raster::valid_type(type))
         return -1;
@@ -38,19 +33,12 @@ int open_new(const char *name, RASTER_MAP_TYPE type) {
     map->head = w;
     map->row_bytes = static_cast<std::size_t>(w.cols) * tovak::raster::type_bytes(type);
     map->name = name;
-    map->final_path = tovak::file_path("cell", name, {});
-    if (map->final_path.empty())
-        return -1;
-    std::string dir = map->final_path.substr(0, map->final_path.find_last_of('/'));
-    if (!tovak::make_dirs(dir))
-        return -1;
-    map->tmp_path = dir + "/" + temp_data_name();
-    map->out = tovak::file_ops.open(map->tmp_path.c_str(), "wb");
-    if (!map->out)
+    std::string path = tovak::new_file_path("cell", name);
+    if (path.empty() || !map->data.begin(path))
         return -1;
     tovak::raster::DataHeader head{{}, type, w.rows, w.cols};
     std::memcpy(head.magic, tovak::raster::data_magic, sizeof head.magic);
-    if (std::fwrite(&head, sizeof head, 1, map->out) != 1)
+    if (std::fwrite(&head, sizeof head, 1, map->data.stream()) != 1)
         return -1;
     return tovak::raster::install(map.release(), tovak::raster::writing);
 }
@@ -62,19 +50,14 @@ bool finish_new(OpenMap &map) {
         map.row.resize(map.row_bytes);
         G_set_null_value(map.row.data(), map.head.cols, map.type);
         for (; map.rows_written < map.head.rows; ++map.rows_written)
-            if (std::fwrite(map.row.data(), map.row_bytes, 1, map.out) != 1) {
+            if (std::fwrite(map.row.data(), map.row_bytes, 1, map.data.stream()) != 1) {
                 map.failed = true;
                 break;
             }
     }
-    std::FILE *out = map.out;
-    map.out = nullptr;
-    bool ok = tovak::close_checked(out) && !map.failed;
+    bool ok = map.data.close() && !map.failed;
     Cell_head h = header_of(map);
-    ok = ok && G_put_cellhd(map.name.c_str(), &h) == 0 &&
-         std::rename(map.tmp_path.c_str(), map.final_path.c_str()) == 0;
-    if (!ok)
-        std::remove(map.tmp_path.c_str());
+    ok = ok && G_put_cellhd(map.name.c_str(), &h) == 0 && map.data.install();
     return ok;
 }
 

@@ -6,16 +6,11 @@
 
 // 0 when the header was written.  -1 with the warning "Unable to create
 // header file for [name]" when the name is illegal, the file cannot be
-// created, or a write or the close failed.  The name goes to G_warning
-// through "%s", so a '%' in it is printed as it is.
+// created, or a write or the close failed; the header is replaced whole,
+// so the old one then stays as it was.  The name goes to G_warning through
+// "%s", so a '%' in it is printed as it is.
 extern "C" int G_put_cellhd(const char *name, const struct Cell_head *cellhd) {
-    FILE *fd = G_fopen_new("cellhd", name);
-    bool written = false;
-    if (fd) {
-        G__write_Cell_head(fd, cellhd, 1);
-        written = tovak::close_checked(fd);
-    }
-    if (!written) {
+    if (!tovak::store_cell_head("cellhd", name, *cellhd, 1)) {
         char buf[1024];
         std::snprintf(buf, sizeof buf, "Unable to create header file for [%s]", name ? name : "");
         G_warning("%s", buf);

@@ -16,7 +16,7 @@ extern "C" int G_put_raster_row(int fd, const void *buf, RASTER_MAP_TYPE map_typ
             tovak::raster::convert(buf, map_type, map->row.data(), map->type, map->head.cols);
             row = map->row.data();
         }
-        if (std::fwrite(row, map->row_bytes, 1, map->out) != 1) {
+        if (std::fwrite(row, map->row_bytes, 1, map->data.stream()) != 1) {
             // A partly written row would shift every later one: the map
             // cannot be completed any more.
             map->failed = true;

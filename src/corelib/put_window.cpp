@@ -6,13 +6,10 @@ extern "C" {
 
 // 1 when the whole window file was written; -1 when it could not be
 // created, or a write or the close failed (a full disk must not pass for
-// a stored window).
+// a stored window).  The file is replaced whole, so a failure leaves the
+// old window as it was.
 int G__put_window(const struct Cell_head *window, const char *element, const char *name) {
-    FILE *fd = G_fopen_new(element, name);
-    if (!fd)
-        return -1;
-    G__write_Cell_head(fd, window, 0);
-    return tovak::close_checked(fd) ? 1 : -1;
+    return tovak::store_cell_head(element, name, *window, 0) ? 1 : -1;
 }
 
 // The current mapset's "WIND".

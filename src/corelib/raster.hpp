@@ -15,6 +15,7 @@
 
 #include "G.h"
 #include "gis.h"
+#include "internal.hpp"
 
 namespace tovak::raster {
 
@@ -75,8 +76,8 @@ struct OpenMap {
     std::vector<unsigned char> gathered; // one window row in the map's type
 
     // writing
-    std::FILE *out = nullptr;
-    std::string name, tmp_path, final_path;
+    std::string name;
+    Replacement data; // the new data file, in place only at G_close_cell
     int rows_written = 0;
     bool failed = false;
     std::vector<unsigned char> row; // one row converted to the map's type

@@ -36,10 +36,6 @@ bool take_line(std::string_view &s, std::string_view prefix, std::string &out, s
     return true;
 }
 
-std::string temp_name() {
-    static unsigned counter = 0;
-    return ".tvk" + std::to_string(::getpid()) + "." + std::to_string(++counter);
-}
 
 }  // namespace
 
@@ -85,22 +81,12 @@ bool read_at(int fd, void *buf, std::size_t n, off_t offset) noexcept {
 }
 
 bool replace_file(const char *element, const char *name, std::string_view text) {
-    std::string path = file_path(element, name, {});
-    if (path.empty())
+    std::string path = new_file_path(element, name);
+    Replacement file;
+    if (path.empty() || !file.begin(path))
         return false;
-    std::string dir = path.substr(0, path.find_last_of('/'));
-    if (!make_dirs(dir))
-        return false;
-    std::string tmp = dir + "/" + temp_name();
-    std::FILE *fp = file_ops.open(tmp.c_str(), "w");
-    if (!fp)
-        return false;
-    std::fwrite(text.data(), 1, text.size(), fp);
-    if (!close_checked(fp) || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    std::fwrite(text.data(), 1, text.size(), file.stream());
+    return file.commit();
 }
 
 // --- cell type conversion ------------------------------------------------
@@ -175,10 +161,6 @@ void convert(const void *src, RASTER_MAP_TYPE from, void *dst, RASTER_MAP_TYPE t
 OpenMap::~OpenMap() {
     if (data_fd >= 0)
         ::close(data_fd);
-    if (out) {
-        file_ops.close(out);
-        std::remove(tmp_path.c_str());
-    }
 }
 
 OpenMap *lookup(int fd, OpenMode mode) noexcept {

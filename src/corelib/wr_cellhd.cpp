@@ -1,7 +1,9 @@
 // wr_cellhd: a Cell_head as the text of a window or raster header file.
 #include <cstdio>
+#include <string>
 
 #include "gis.h"
+#include "internal.hpp"
 
 // Ten lines in the window form; two more ("format:", "compressed:") in the
 // raster header form.  Coordinates take the record's own projection.
@@ -29,3 +31,19 @@ extern "C" int G__write_Cell_head(FILE *fd, const struct Cell_head *cellhd, int 
     }
     return 1;
 }
+
+namespace tovak {
+
+bool store_cell_head(const char *element, const char *name, const struct Cell_head &cellhd,
+                     int is_cellhd) {
+    return guarded(false, [&] {
+        std::string path = new_file_path(element, name);
+        Replacement file;
+        if (path.empty() || !file.begin(path))
+            return false;
+        G__write_Cell_head(file.stream(), &cellhd, is_cellhd);
+        return file.commit();
+    });
+}
+
+}  // namespace tovak

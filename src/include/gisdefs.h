@@ -174,14 +174,17 @@ G_API int G__write_Cell_head(FILE *fd, const struct Cell_head *cellhd, int is_ce
 /* Stores window in the window form as file name of element (the empty
  * element: the mapset directory) in the current mapset.  1 written; -1
  * when the file cannot be created or a write or the close fails.  No
- * message. */
+ * message.  The file is replaced whole (through a temporary file beside
+ * it, with the old file's permission bits): after a failure the old file
+ * is as it was. */
 G_API int G__put_window(const struct Cell_head *window, const char *element, const char *name);
 /* G__put_window(window, "", "WIND"): the current mapset's window. */
 G_API int G_put_window(const struct Cell_head *window);
 /* Stores the header of raster map name in element "cellhd" of the current
  * mapset, in the raster header form.  0 written; -1 with the warning
  * "Unable to create header file for [name]" when the name is not a legal
- * file name, the file cannot be created, or a write or the close fails. */
+ * file name, the file cannot be created, or a write or the close fails.
+ * The header is replaced whole, as by G__put_window. */
 G_API int G_put_cellhd(const char *name, const struct Cell_head *cellhd);
 
 /* A northing, easting or resolution as text into buf (callers give 1024
@@ -312,8 +315,8 @@ G_API int G_put_raster_row(int fd, const void *buf, RASTER_MAP_TYPE map_type);
 /* Closes a map.  A new map first gets null rows for the rows never
  * written, then its header (G_put_cellhd), and only then replaces the
  * map of that name.  1, or -1 for a bad descriptor or when a write failed;
- * when the rows could not be written the old map of that name is left
- * intact (a failing header write may have cut its header).  An open
+ * when the rows or the header could not be written the old map of that
+ * name is left intact.  An open
  * descriptor is free afterwards, also when the result is -1.  Closing the mask's
  * descriptor takes the mask out of force until the next check. */
 G_API int G_close_cell(int fd);

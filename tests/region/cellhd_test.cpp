@@ -60,7 +60,7 @@ std::string write_to_string(const struct Cell_head &h, int flag) {
 struct FullDisk {
     tovak::FileOps saved = tovak::file_ops;
     FullDisk() {
-        tovak::file_ops.open = [](const char *, const char *mode) { return std::fopen("/dev/full", mode); };
+        tovak::file_ops.open = [](const char *, const char *) { return std::fopen("/dev/full", "w"); };
     }
     ~FullDisk() { tovak::file_ops = saved; }
 };
@@ -183,14 +183,40 @@ TEST(PutCellhd, PercentInNameIsPrintedAsItIs) {
 TEST(PutCellhd, FailedWriteIsReportedAndWindowTooSilently) {
     TestDb db;
     struct Cell_head h = example_header();
-    FullDisk full;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(G_put_cellhd("elev", &h), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "WARNING: Unable to create header file for [elev]\n");
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(G_put_window(&h), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(G_put_cellhd("elev", &h), 0);
+    ASSERT_EQ(G_put_window(&h), 1);
+    struct Cell_head other = h;
+    other.rows = 99;
+    {
+        FullDisk full;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(G_put_cellhd("elev", &other), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "WARNING: Unable to create header file for [elev]\n");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(G_put_window(&other), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+    // The files are replaced whole or not at all: the old text is intact,
+    // and no temporary file is left beside it.
+    std::string want = example_text;
+    EXPECT_EQ(TestDb::slurp(db.path("cellhd/elev")), want);
+    EXPECT_EQ(TestDb::slurp(db.path("WIND")), want.substr(0, want.find("format:")));
+    size_t files = 0;
+    for (auto &e : std::filesystem::recursive_directory_iterator(db.path("")))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 2u);
+}
+
+TEST(PutCellhd, KeepsThePermissionsOfTheOldFile) {
+    TestDb db;
+    struct Cell_head h = example_header();
+    ASSERT_EQ(G_put_cellhd("elev", &h), 0);
+    std::filesystem::permissions(db.path("cellhd/elev"), std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::owner_write);
+    ASSERT_EQ(G_put_cellhd("elev", &h), 0);
+    EXPECT_EQ(std::filesystem::status(db.path("cellhd/elev")).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(ReadCellHead, RefusesDamagedText) {
