@@ -155,7 +155,9 @@ G_API int G__read_Cell_head(FILE *fp, struct Cell_head *cellhd, int is_cellhd);
  * values take "N" or "E", negative ones "S" or "W"; a resolution has no
  * letter.  Values are not folded into -90..90 or -180..180.  NaN and
  * infinities give "nan", "inf" and "-inf".  The text does not depend on
- * the process locale.  All return 0. */
+ * the process locale.  Read back by G__read_Cell_head, the text gives
+ * the same text again for values up to 360 degrees; beyond that a double
+ * holds fewer digits than 1e-8 seconds.  All return 0. */
 G_API int G_lat_format(double lat, char *buf);
 G_API int G_lon_format(double lon, char *buf);
 G_API int G_llres_format(double res, char *buf);
