@@ -36,7 +36,6 @@ bool take_line(std::string_view &s, std::string_view prefix, std::string &out, s
     return true;
 }
 
-
 }  // namespace
 
 DataKind parse_data_start(std::string_view bytes) {

@@ -7,35 +7,17 @@
 #include <vector>
 
 #include "gis.h"
+#include "raster_fixture.hpp"
 #include "testdb.hpp"
 
 namespace {
 
 using tovak::testing::TestDb;
+using tovak::testing::write_map;
 
 void set_window(int rows, int cols) {
-    Cell_head w{};
-    w.rows = rows;
-    w.cols = cols;
-    w.proj = PROJECTION_UTM;
-    w.ns_res = w.ew_res = 10;
-    w.north = rows * 10;
-    w.east = cols * 10;
+    Cell_head w = tovak::testing::grid(rows, cols);
     ASSERT_EQ(G_set_window(&w), 1);
-}
-
-// A map of the current window with the values f(row, col), NaN for null.
-template <class F>
-void write_map(const char *name, RASTER_MAP_TYPE type, F f) {
-    int fd = G_open_raster_new(name, type);
-    ASSERT_GE(fd, 0) << name;
-    std::vector<DCELL> row(static_cast<size_t>(G_window_cols()));
-    for (int r = 0; r < G_window_rows(); ++r) {
-        for (int c = 0; c < G_window_cols(); ++c)
-            row[static_cast<size_t>(c)] = f(r, c);
-        ASSERT_EQ(G_put_raster_row(fd, row.data(), DCELL_TYPE), 1);
-    }
-    ASSERT_EQ(G_close_cell(fd), 1);
 }
 
 // Values 0..99 over a 5 x 20 map, null where row + col is a multiple of 7.
