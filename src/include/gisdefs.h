@@ -107,9 +107,14 @@ G_API FILE *G_fopen_new(const char *element, const char *name);
  * the file is not found or cannot be opened. */
 G_API FILE *G_fopen_old(const char *element, const char *name, const char *mapset);
 /* Mapset that holds element/name, searched as G_fopen_old does (a
- * qualified "name@mapset" names its mapset), or null.  The pointer stays
- * valid until the next call of G_find_file or G_find_file2.  The name is
- * never changed.  G_find_file2 is the same operation. */
+ * qualified "name@mapset" names its mapset), or null.  The name is
+ * library-owned: the pointer stays valid and its text unchanged for the
+ * life of the process, whatever the library searches afterwards (each
+ * distinct mapset name is stored once, so two results for one mapset are
+ * the same pointer).  The caller must not change or free it.  The
+ * functions that return a found mapset (G_find_cell, G_find_vector,
+ * G_find_vector2 and the prompts) hand out the same kind of pointer.
+ * G_find_file2 is the same operation. */
 G_API const char *G_find_file(const char *element, const char *name, const char *mapset);
 G_API const char *G_find_file2(const char *element, const char *name, const char *mapset);
 /* Removes element/name of the current mapset: 1 removed, 0 no such file,
@@ -343,7 +348,8 @@ G_API RASTER_MAP_TYPE G_get_raster_map_type(int fd);
 G_API int G_get_raster_row(int fd, void *buf, int row, RASTER_MAP_TYPE map_type);
 
 /* Mapset holding raster map name (by its header in "cellhd"), searched
- * as G_find_file does, or null.  Valid until the next search. */
+ * as G_find_file does, or null.  Library-owned and valid for the life of
+ * the process, as G_find_file's result. */
 G_API const char *G_find_cell(const char *name, const char *mapset);
 /* Records that map name of the current mapset is a reclass of map
  * base_name (base_mapset null or "": searched as G_find_cell does); name
@@ -689,9 +695,10 @@ G_API int G_legal_filename(const char *s);
  * A name that is too long (GNAME_MAX or more characters), fails
  * G_legal_filename, or does not suit the prompt is refused with its
  * reason on standard error and asked again, at most ten times.
- * Result: the mapset of the map, in a buffer that the next prompt
- * overwrites; or null, with name "", for an empty line, end of input, ten
- * refused answers, or (except G_ask_old) no current mapset.
+ * Result: the mapset of the map, library-owned and valid for the life of
+ * the process as G_find_file's result; or null, with name "", for an
+ * empty line, end of input, ten refused answers, or (except G_ask_old) no
+ * current mapset.
  *   G_ask_old: an existing map, searched as G_find_file does; a qualified
  *     answer names its mapset.
  *   G_ask_new: a map that does not exist in the current mapset yet.
@@ -712,7 +719,8 @@ G_API const char *G_ask_in_mapset(const char *prompt, char *name, const char *el
                                   const char *label);
 
 /* Vector maps live in element "dig".  G_find_vector and G_find_vector2
- * are G_find_file and G_find_file2 on "dig"; the four prompts are the
+ * are G_find_file and G_find_file2 on "dig" (their result is library-owned
+ * and valid for the life of the process); the four prompts are the
  * prompts above on element "dig" with the label "vector" (G_ask_vector_any
  * always warns before an overwrite). */
 G_API const char *G_find_vector(const char *name, const char *mapset);
