@@ -131,8 +131,10 @@ G_API int G__file_name(char *path, size_t size, const char *element,
 /* ===================================================================== */
 
 /* Reads the current mapset's "WIND" file into window (PERMANENT's when
- * MAPSET is unset): 1, or -1 when it is missing or not a valid window
- * (the record is then unchanged). */
+ * MAPSET is unset): 1, with every member of the record set (format and
+ * compressed, which a window file does not hold, are 0 unless the file
+ * gives them), or -1 when it is missing or not a valid window (the record
+ * is then unchanged). */
 G_API int G_get_window(struct Cell_head *window);
 /* Makes window the window of this process (for G_window_rows and
  * friends, and for reading and writing raster rows).  Returns 1. */
@@ -145,7 +147,9 @@ G_API int G_window_cols(void);
 G_API int G_projection(void);
 /* Parses the text of a window (ten lines) or raster header (twelve) into
  * cellhd: 1, or -1 when a line is missing, unknown, repeated or does not
- * parse (cellhd is then unchanged).  Exact inverse of G__write_Cell_head. */
+ * parse (cellhd is then unchanged).  On success every member is set: text
+ * without the "format:" and "compressed:" lines (the window form) gives 0
+ * for both.  Exact inverse of G__write_Cell_head. */
 G_API int G__read_Cell_head(FILE *fp, struct Cell_head *cellhd, int is_cellhd);
 
 /* Latitude, longitude and resolution as degrees, minutes and seconds,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -122,15 +123,31 @@ TEST(PutWindow, StoresWindAndReadsItBack) {
     EXPECT_EQ(TestDb::slurp(db.path("WIND")), want.substr(0, want.find("format:")));
 
     struct Cell_head back {};
-    back.format = 77; // the window form has no format line: left as it was
     ASSERT_EQ(G_get_window(&back), 1);
     EXPECT_EQ(back.rows, 15);
     EXPECT_EQ(back.cols, 24);
     EXPECT_EQ(back.ew_res, 12.5);
-    EXPECT_EQ(back.format, 77);
     EXPECT_EQ(G_window_rows(), 15);
     EXPECT_EQ(G_window_cols(), 24);
     EXPECT_EQ(G_projection(), 1);
+}
+
+TEST(PutWindow, WindowReadSetsEveryMemberForTheHeaderWriter) {
+    // A program takes the window into a record that holds garbage and
+    // stores it as a raster header: the window form has no format and
+    // compression, which become 0, not whatever the record held.
+    TestDb db;
+    struct Cell_head h = example_header();
+    ASSERT_EQ(G_put_window(&h), 1);
+    struct Cell_head w;
+    std::memset(&w, 0xA5, sizeof w);
+    ASSERT_EQ(G_get_window(&w), 1);
+    ASSERT_EQ(G_put_cellhd("copy", &w), 0);
+    std::string want = example_text;
+    want.replace(want.find("compressed: 1"), 13, "compressed: 0");
+    EXPECT_EQ(TestDb::slurp(db.path("cellhd/copy")), want);
+    h.compressed = 0;
+    EXPECT_EQ(std::memcmp(&w, &h, sizeof w), 0) << "a member was left unset";
 }
 
 TEST(PutWindow, NamedElementAndMissingDatabase) {
