@@ -149,7 +149,25 @@ G_API int G_projection(void);
  * cellhd: 1, or -1 when a line is missing, unknown, repeated or does not
  * parse (cellhd is then unchanged).  On success every member is set: text
  * without the "format:" and "compressed:" lines (the window form) gives 0
- * for both.  Exact inverse of G__write_Cell_head. */
+ * for both.  Reads back whatever G__write_Cell_head writes.
+ *
+ * Under proj 3 (PROJECTION_LL) the six coordinates and resolutions are
+ * degrees, read in these forms, so that a file written by hand with
+ * decimal degrees reads as well as the writer's own text:
+ *   degrees   "D", "D.d", "D:MM", "D:MM.m", "D:MM:SS" or "D:MM:SS.s":
+ *             whole degrees (any number of digits), then optionally two-
+ *             digit minutes and seconds (one digit or more), each after a
+ *             ':'.  Only the last field may have a decimal fraction, a '.'
+ *             followed by at least one digit; minutes and seconds are
+ *             below 60.  ("45:30:15", "45.5", "45:30.25", "0:00:30.5")
+ *   north, south  degrees and "N" or "S" ("45.5N", "10:15S"); or degrees
+ *             alone ("45.5"), or after a '-' for the south ("-45.5").
+ *   east, west    the same with "E" and "W" ("120:30W", "-120.5", "7").
+ *   resolutions   degrees alone, without sign or letter ("0.25", "0:15").
+ * "S" and "W" and the '-' make the value negative; a sign and a letter
+ * together, a '+', blanks inside the value, lower-case letters, exponents,
+ * "nan" and "inf" do not parse.  The writer always writes the degrees,
+ * minutes and seconds text of G_lat_format and its kin. */
 G_API int G__read_Cell_head(FILE *fp, struct Cell_head *cellhd, int is_cellhd);
 
 /* Latitude, longitude and resolution as degrees, minutes and seconds,
