@@ -114,6 +114,15 @@ private:
     std::FILE *fp_ = nullptr;
 };
 
+// Records the reason for a failure that a public function is about to
+// report through its result, for G_last_error: printf-style, one line.
+// Never prints and never allocates.
+void set_reason(const char *fmt, ...) noexcept G_PRINTF(1, 2);
+
+// Records the reason and gives result, so that a failure path reads
+//     return tovak::fail(-1, "raster map <%s> not found", name);
+int fail(int result, const char *fmt, ...) noexcept G_PRINTF(2, 3);
+
 // Runs f at the C boundary: no exception escapes.  Running out of memory
 // is fatal, as for the allocators; any other exception gives fallback.
 template <class R, class F>

@@ -63,6 +63,16 @@ G_API int G_warning(const char *fmt, ...) G_PRINTF(1, 2);
 /* Prints "ERROR: <text>\n" on standard error (the text cut as for
  * G_warning) and exits the process with status 1; never returns. */
 G_API G_NORETURN void G_fatal_error(const char *fmt, ...) G_PRINTF(1, 2);
+/* The reason for the last failure that a library function of the calling
+ * thread reported through its result: one line naming the object and the
+ * cause, such as "raster map <elev@PERMANENT> not found".  "" before any
+ * failure.  A call that succeeds leaves it as it was, so read it right
+ * after the failing call, as errno.  Nothing is printed when a reason is
+ * recorded.  The text is cut to its first 1023 bytes; a byte of a name
+ * that is not printable ASCII is shown as '?', so the reason stays one
+ * line.  The pointer is to a buffer of the thread that the library keeps
+ * valid; the next recorded failure of that thread overwrites it. */
+G_API const char *G_last_error(void);
 
 /* ===================================================================== */
 /* GIS variables and the current mapset (env)                             */

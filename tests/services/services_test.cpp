@@ -4,9 +4,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gis.h"
+#include "internal.hpp"
 #include "testdb.hpp"
 
 using tovak::testing::TestDb;
@@ -179,4 +181,21 @@ TEST(Window, MissingOrDamagedWindGivesEmptyWindow) {
     EXPECT_EQ(G_window_rows(), 0);
     TestDb::write(db.path("WIND"), "proj: 1\n");
     EXPECT_EQ(G_get_window(&w), -1);
+}
+
+// The reason store behind G_last_error: empty at first, one printable line,
+// cut to its buffer, kept per thread.
+TEST(LastError, RecordsOneSafeLinePerThread) {
+    EXPECT_STREQ(G_last_error(), "");
+    EXPECT_EQ(tovak::fail(-1, "raster map <%s> not found", "a\nb\x7f\xc3\xa9"), -1);
+    EXPECT_STREQ(G_last_error(), "raster map <a?b\?\?\?> not found");
+
+    std::string long_name(5000, 'x');
+    tovak::set_reason("<%s>", long_name.c_str());
+    EXPECT_EQ(std::strlen(G_last_error()), 1023u);
+
+    std::string other;
+    std::thread([&] { other = G_last_error(); }).join();
+    EXPECT_EQ(other, "");
+    EXPECT_EQ(G_last_error()[0], '<');
 }
