@@ -125,6 +125,27 @@ G_API const char *G_find_file2(const char *element, const char *name, const char
 /* Removes element/name of the current mapset: 1 removed, 0 no such file,
  * -1 the name is illegal or the file could not be removed. */
 G_API int G_remove(const char *element, const char *name);
+/* Makes the location `location` in the existing directory $GISDBASE, with
+ * its mapset "PERMANENT" holding the default region "DEFAULT_WIND" and the
+ * window "WIND", both the text of region as G_put_window writes it.  The
+ * region must have at least one row and column, finite edges with north
+ * above south and east beyond west, and positive resolutions.  The
+ * location is built under a hidden name and renamed into place, so it
+ * appears whole or not at all.  Returns 1 when made; -1 (with the reason
+ * for G_last_error) when GISDBASE is unset or not a directory, the name is
+ * not legal, the region is not usable, the location exists, or a file
+ * cannot be made (nothing half-made is left).  LOCATION_NAME is not
+ * changed: set it to work in the new location. */
+G_API int G_make_location(const char *location, const struct Cell_head *region);
+/* Makes the mapset `mapset` in the current location, which must hold
+ * "PERMANENT", with a "WIND" holding the location's default region
+ * (PERMANENT's "DEFAULT_WIND", or its "WIND" when there is none).  The
+ * mapset appears whole or not at all.  Returns 1 when made, 0 when it
+ * exists already (nothing is changed), -1 (with the reason) when the name
+ * is not legal, the database or location is not set or not there, the
+ * default region is missing or damaged, or a file cannot be made.
+ * MAPSET is not changed. */
+G_API int G_make_mapset(const char *mapset);
 /* Path of element/name in a mapset (null or "": the current one) into
  * path, at most size bytes: 0, or -1 when it does not fit or the names
  * are illegal. */
