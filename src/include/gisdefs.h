@@ -163,6 +163,12 @@ G_API int G_get_window(struct Cell_head *window);
 /* Makes window the window of this process (for G_window_rows and
  * friends, and for reading and writing raster rows).  Returns 1. */
 G_API int G_set_window(const struct Cell_head *window);
+/* The window that raster rows are read and written through now: the one
+ * G_set_window set, else the mapset's "WIND" read on first use, as the
+ * raster functions read it.  Returns 0, or -1 (with the reason for
+ * G_last_error) when there is none: no window set and no readable "WIND"
+ * (window is then unchanged). */
+G_API int G_get_set_window(struct Cell_head *window);
 /* Rows, columns and projection code of the window of this process.  Until
  * a window is set, the mapset's "WIND" is read on first use; without one
  * the window is empty (0 rows and columns, projection 0). */

@@ -64,6 +64,11 @@ int main(void) {
     region.west = -179.875;
     region.ns_res = region.ew_res = 0.25;
 
+    /* No window before there is a database. */
+    struct Cell_head got;
+    memset(&got, 0, sizeof got);
+    CHECK(G_get_set_window(&got) == -1 && reason_has("no window") && got.rows == 0);
+
     /* Refusals, each with its reason; nothing is made. */
     G_setenv("GISDBASE", NULL);
     CHECK(G_make_location("world", &region) == -1 && reason_has("GISDBASE is not set"));
@@ -94,6 +99,15 @@ int main(void) {
     memset(&back, 0, sizeof back);
     CHECK(G_get_window(&back) == 1 && back.rows == 721 && back.cols == 1440 &&
           back.north == 90.125 && back.ew_res == 0.25);
+
+    /* The window of the process: the mapset's WIND on first use, then the
+     * one set. */
+    CHECK(G_get_set_window(&got) == 0 && got.rows == 721 && got.west == -179.875);
+    got.rows = 1;
+    got.ns_res = 180.25;
+    G_set_window(&got);
+    memset(&back, 0, sizeof back);
+    CHECK(G_get_set_window(&back) == 0 && back.rows == 1 && back.ns_res == 180.25);
 
     /* An existing location, or an empty directory of its name, is kept. */
     CHECK(G_make_location("world", &region) == -1 && reason_has("exists already"));
