@@ -1,16 +1,22 @@
 // Priority and user identity, each case in a child process of its own.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "gis.h"
 #include "subprocess.hpp"
 
+using tovak::testing::exec;
 using tovak::testing::run_child;
 
 namespace {
@@ -44,6 +50,65 @@ Ids ids() {
 }
 
 constexpr uid_t user = 1000;
+// Two ordinary accounts for set-user-ID programs: one runs them, the other
+// owns one.
+constexpr uid_t runner = 65533;
+constexpr uid_t account = 65534;
+
+// A copy of uid_probe, set-user-ID to owner, in a directory of its own on a
+// file system that honours set-user-ID; removed afterwards.  unusable says
+// why the environment cannot give one.
+class SetUidProbe {
+public:
+    explicit SetUidProbe(uid_t owner) {
+        char tmpl[] = "/tmp/tovak-setuid-XXXXXX";
+        if (geteuid() != 0) {
+            unusable = "installing a set-user-ID program needs root; run as root (CI does)";
+            return;
+        }
+        if (mkdtemp(tmpl) == nullptr) {
+            unusable = "no temporary directory";
+            return;
+        }
+        dir_ = tmpl;
+        path = dir_ + "/uid_probe";
+        struct statvfs fs{};
+        if (statvfs(dir_.c_str(), &fs) != 0 || (fs.f_flag & ST_NOSUID) != 0) {
+            unusable = "/tmp is mounted nosuid: set-user-ID programs cannot run there";
+            return;
+        }
+        std::filesystem::copy_file(UID_PROBE_PATH, path);
+        if (chmod(dir_.c_str(), 0755) != 0 || chown(path.c_str(), owner, 0) != 0 ||
+            chmod(path.c_str(), 04755) != 0)
+            unusable = "cannot make the program set-user-ID";
+    }
+    ~SetUidProbe() {
+        std::error_code ec;
+        if (!dir_.empty())
+            std::filesystem::remove_all(dir_, ec);
+    }
+    SetUidProbe(const SetUidProbe &) = delete;
+    SetUidProbe &operator=(const SetUidProbe &) = delete;
+
+    // Runs the program with these steps as the ordinary user runner, with
+    // no group of root's.
+    tovak::testing::Outcome run(const std::vector<std::string> &steps) const {
+        return run_child([&] {
+            std::vector<std::string> argv{"uid_probe"};
+            argv.insert(argv.end(), steps.begin(), steps.end());
+            if (setgroups(0, nullptr) != 0 || setresgid(runner, runner, runner) != 0 ||
+                setresuid(runner, runner, runner) != 0)
+                return 125;
+            return exec(path, argv);
+        });
+    }
+
+    std::string unusable;
+    std::string path;
+
+private:
+    std::string dir_;
+};
 
 }  // namespace
 
@@ -92,32 +157,107 @@ TEST(Priority, LeavesExchangedUserIdsAsTheyWere) {
     EXPECT_EQ(run.status, 0) << run.err;
 }
 
+TEST(Priority, RaisesWhereverTheIdsAllow) {
+    SKIP_UNLESS_ROOT();
+    struct Case {
+        const char *what;
+        Ids start;
+        int want_raised;  // the nice value after set_priority
+    };
+    const Case cases[] = {
+        {"the super-user alone", {0, 0, 0}, -10},
+        // Exchanging the IDs first would give the rights away.
+        {"a set-user-ID-root program run by a user", {user, 0, 0}, -10},
+        // Refused as it stands; allowed with the IDs exchanged.
+        {"the super-user acting as a user", {0, user, user}, -10},
+        {"an ordinary user", {user, user, user}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = run_child([&] {
+            REQUIRE(setpriority(PRIO_PROCESS, 0, 0) == 0);
+            REQUIRE(setresuid(c.start.real, c.start.effective, c.start.saved) == 0);
+            REQUIRE(set_priority() == 0);  // 0 even when refused
+            REQUIRE(nice_value() == c.want_raised);
+            REQUIRE(ids() == c.start);
+            REQUIRE(unset_priority() == 0);
+            REQUIRE(nice_value() == 0);
+            REQUIRE(ids() == c.start);
+            return 0;
+        });
+        EXPECT_EQ(run.status, 0) << run.err;
+    }
+}
+
 TEST(SetUidToUser, DropsPrivilegesForGoodOrSaysItFailed) {
     SKIP_UNLESS_ROOT();
     struct Case {
         const char *what;
         Ids start;
         int want;
-        uid_t want_real, want_effective;
+        Ids end;
     };
     const Case cases[] = {
-        {"the super-user acting for a user", {user, 0, 0}, 0, user, user},
-        {"an ordinary user", {user, user, user}, 0, user, user},
-        {"the super-user alone", {0, 0, 0}, -1, 0, 0},
-        // setuid refuses the user's ID here, and the real ID stays 0.
-        {"a user identity that cannot be kept", {0, user, 0}, -1, 0, user},
+        {"the super-user acting for a user", {user, 0, 0}, 0, {user, user, user}},
+        {"an ordinary user", {user, user, user}, 0, {user, user, user}},
+        {"the super-user alone", {0, 0, 0}, -1, {0, 0, 0}},
+        // The saved ID would let the program become the super-user again.
+        {"rights put aside, not given up", {user, user, 0}, 0, {user, user, user}},
+        // The real ID would let it, too; the user's ID can be taken for all.
+        {"the super-user running as a user", {0, user, 0}, 0, {user, user, user}},
+        // No super-user involved: the real ID still says who ran it.
+        {"set-user-ID to an ordinary account", {runner, account, account}, 0, {runner, account, account}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         auto run = run_child([&] {
             REQUIRE(setresuid(c.start.real, c.start.effective, c.start.saved) == 0);
             int result = set_uid_to_user();
-            REQUIRE(ids().real == c.want_real && ids().effective == c.want_effective);
-            if (result == 0)
-                REQUIRE(setuid(0) != 0);  // no way back to the super-user
+            REQUIRE(ids() == c.end);
+            if (result == 0) {  // no way back to the super-user
+                REQUIRE(seteuid(0) != 0);
+                REQUIRE(setuid(0) != 0);
+            }
             return result == c.want ? 0 : 2;
         });
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, c.want == 0 ? "" : "Set_uid_to_user () failed!\n");
+    }
+}
+
+// The same as a user meets them: a real set-user-ID program run by an
+// ordinary user.
+TEST(SetUidProgram, GivesUpRightsForGoodAndRaisesPriority) {
+    const std::string u = std::to_string(runner), a = std::to_string(account);
+    struct Case {
+        const char *what;
+        uid_t owner;
+        std::vector<std::string> steps;
+        std::string want;  // nice values: N is the test's own
+    };
+    const Case cases[] = {
+        {"root's program gives up its rights", 0, {"drop"},
+         "drop: 0 ids " + u + " " + u + " " + u + " nice N\nsuper-user: gone\n"},
+        {"root's program that put them aside first", 0, {"seteuid-user", "drop"},
+         "seteuid-user: 0 ids " + u + " " + u + " 0 nice N\n"
+         "drop: 0 ids " + u + " " + u + " " + u + " nice N\nsuper-user: gone\n"},
+        {"an ordinary account's program", account, {"drop"},
+         "drop: 0 ids " + u + " " + a + " " + a + " nice N\nsuper-user: gone\n"},
+        {"root's program raises its priority", 0, {"raise", "lower"},
+         "raise: 0 ids " + u + " 0 0 nice -10\nlower: 0 ids " + u + " 0 0 nice 0\nsuper-user: reachable\n"},
+    };
+    const std::string own_nice = std::to_string(nice_value());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUidProbe probe(c.owner);
+        if (!probe.unusable.empty())
+            GTEST_SKIP() << probe.unusable;
+        std::string want = c.want;
+        for (size_t at; (at = want.find(" N\n")) != std::string::npos;)
+            want.replace(at + 1, 1, own_nice);
+        auto run = probe.run(c.steps);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, want);
+        EXPECT_EQ(run.err, "");
     }
 }
