@@ -771,16 +771,20 @@ G_API const char *G__machine_name(void);
 
 /* Shows the help file $GISBASE/txt/<topic>/<command> (command null:
  * "gen_help") through the user's pager: writes "one moment...\n" on
- * standard error and runs "$TOVAK_PAGER '<path>'" with the shell, waiting
- * for it.  The path is quoted for the shell, so blanks, ';', '$', '`' and
- * '\'' in the topic or command are part of the one path argument; the
- * variable itself is expanded, so a pager setting may carry options.
- * When TOVAK_PAGER is unset or empty, the text is copied to standard
+ * standard error, flushes standard output (what the program printed comes
+ * first) and runs "$TOVAK_PAGER '<path>'" with the shell, waiting for it.
+ * The path is quoted for the shell, so blanks, ';', '$', '`' and '\'' in
+ * the topic or command are part of the one path argument; the variable
+ * itself is expanded, so a pager setting may carry options.  A path that
+ * would begin with '-' (a relative GISBASE) is given as "./<path>", so the
+ * pager never takes it for an option.  When TOVAK_PAGER is unset, empty
+ * or only blanks (space, tab, newline), the text is copied to standard
  * output instead (the shell would otherwise run the help file itself).
- * When GISBASE is unset, topic is null, the command holds '/' or either
- * name has a ".." component, the path does not fit 1023 bytes or the file
- * is not readable, writes "No help available for command [<command>]\n"
- * on standard error instead.  Returns 0 in every case. */
+ * When GISBASE is unset, topic is null, the command is empty or ".", holds
+ * '/' or either name has a ".." component, the path does not fit 1023
+ * bytes or is not a readable regular file (a directory, for one), writes
+ * "No help available for command [<command>]\n" on standard error
+ * instead.  Returns 0 in every case. */
 G_API int G_gishelp(const char *topic, const char *command);
 /* Clears the screen by running "clear" through the shell; a failing
  * "clear" is ignored.  Returns 0. */
