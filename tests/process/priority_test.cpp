@@ -2,14 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,6 +49,22 @@ struct Ids {
     bool operator==(const Ids &) const = default;
 };
 
+// From now on the system refuses every change of user IDs to this process
+// (a filter on the system call), as a locked-down container may.
+bool refuse_uid_changes() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_setuid, 3, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_setreuid, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_setresuid, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 Ids ids() {
     Ids i{};
     getresuid(&i.real, &i.effective, &i.saved);
@@ -55,28 +77,46 @@ constexpr uid_t user = 1000;
 constexpr uid_t runner = 65533;
 constexpr uid_t account = 65534;
 
-// A copy of uid_probe, set-user-ID to owner, in a directory of its own on a
-// file system that honours set-user-ID; removed afterwards.  unusable says
-// why the environment cannot give one.
+// True when set-user-ID programs in dir run as such for anyone: its file
+// system honours set-user-ID and every directory on the way may be passed.
+bool runs_set_uid_programs(const std::filesystem::path &dir) {
+    struct statvfs fs{};
+    if (statvfs(dir.c_str(), &fs) != 0 || (fs.f_flag & ST_NOSUID) != 0)
+        return false;
+    for (auto d = std::filesystem::absolute(dir); ; d = d.parent_path()) {
+        struct stat st{};
+        if (stat(d.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
+            return false;
+        if (d == d.parent_path())
+            return true;
+    }
+}
+
+// A copy of uid_probe, set-user-ID to owner, in a directory of its own
+// (below /tmp, or else beside the built program) on a file system that
+// honours set-user-ID; removed afterwards.  unusable says why the
+// environment cannot give one.
 class SetUidProbe {
 public:
     explicit SetUidProbe(uid_t owner) {
-        char tmpl[] = "/tmp/tovak-setuid-XXXXXX";
         if (geteuid() != 0) {
             unusable = "installing a set-user-ID program needs root; run as root (CI does)";
             return;
         }
-        if (mkdtemp(tmpl) == nullptr) {
-            unusable = "no temporary directory";
+        for (std::filesystem::path parent : {std::filesystem::path("/tmp"),
+                                             std::filesystem::path(UID_PROBE_PATH).parent_path()}) {
+            std::string tmpl = (parent / "tovak-setuid-XXXXXX").string();
+            if (runs_set_uid_programs(parent) && mkdtemp(tmpl.data()) != nullptr) {
+                dir_ = tmpl;
+                break;
+            }
+        }
+        if (dir_.empty()) {
+            unusable = "neither /tmp nor the build directory runs set-user-ID programs "
+                       "(mounted nosuid, or closed to other users)";
             return;
         }
-        dir_ = tmpl;
         path = dir_ + "/uid_probe";
-        struct statvfs fs{};
-        if (statvfs(dir_.c_str(), &fs) != 0 || (fs.f_flag & ST_NOSUID) != 0) {
-            unusable = "/tmp is mounted nosuid: set-user-ID programs cannot run there";
-            return;
-        }
         std::filesystem::copy_file(UID_PROBE_PATH, path);
         if (chmod(dir_.c_str(), 0755) != 0 || chown(path.c_str(), owner, 0) != 0 ||
             chmod(path.c_str(), 04755) != 0)
@@ -183,6 +223,9 @@ TEST(Priority, RaisesWhereverTheIdsAllow) {
             REQUIRE(unset_priority() == 0);
             REQUIRE(nice_value() == 0);
             REQUIRE(ids() == c.start);
+            // Back to the super-user where the IDs allow it, so that the
+            // child may write what it records (coverage counts) at its end.
+            (void)setresuid(0, 0, 0);
             return 0;
         });
         EXPECT_EQ(run.status, 0) << run.err;
@@ -196,6 +239,7 @@ TEST(SetUidToUser, DropsPrivilegesForGoodOrSaysItFailed) {
         Ids start;
         int want;
         Ids end;
+        bool refused = false;  // the system refuses to change the IDs
     };
     const Case cases[] = {
         {"the super-user acting for a user", {user, 0, 0}, 0, {user, user, user}},
@@ -207,11 +251,15 @@ TEST(SetUidToUser, DropsPrivilegesForGoodOrSaysItFailed) {
         {"the super-user running as a user", {0, user, 0}, 0, {user, user, user}},
         // No super-user involved: the real ID still says who ran it.
         {"set-user-ID to an ordinary account", {runner, account, account}, 0, {runner, account, account}},
+        // A refusal is seen and said.
+        {"a change the system refuses", {user, 0, 0}, -1, {user, 0, 0}, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         auto run = run_child([&] {
             REQUIRE(setresuid(c.start.real, c.start.effective, c.start.saved) == 0);
+            if (c.refused)
+                REQUIRE(refuse_uid_changes());
             int result = set_uid_to_user();
             REQUIRE(ids() == c.end);
             if (result == 0) {  // no way back to the super-user
