@@ -838,16 +838,20 @@ G_API const char *G__machine_name(void);
 
 /* Shows the help file $GISBASE/txt/<topic>/<command> (command null:
  * "gen_help") through the user's pager: writes "one moment...\n" on
- * standard error and runs "$TOVAK_PAGER '<path>'" with the shell, waiting
- * for it.  The path is quoted for the shell, so blanks, ';', '$', '`' and
- * '\'' in the topic or command are part of the one path argument; the
- * variable itself is expanded, so a pager setting may carry options.
- * When TOVAK_PAGER is unset or empty, the text is copied to standard
+ * standard error, flushes standard output (what the program printed comes
+ * first) and runs "$TOVAK_PAGER '<path>'" with the shell, waiting for it.
+ * The path is quoted for the shell, so blanks, ';', '$', '`' and '\'' in
+ * the topic or command are part of the one path argument; the variable
+ * itself is expanded, so a pager setting may carry options.  A path that
+ * would begin with '-' (a relative GISBASE) is given as "./<path>", so the
+ * pager never takes it for an option.  When TOVAK_PAGER is unset, empty
+ * or only blanks (space, tab, newline), the text is copied to standard
  * output instead (the shell would otherwise run the help file itself).
- * When GISBASE is unset, topic is null, the command holds '/' or either
- * name has a ".." component, the path does not fit 1023 bytes or the file
- * is not readable, writes "No help available for command [<command>]\n"
- * on standard error instead.  Returns 0 in every case. */
+ * When GISBASE is unset, topic is null, the command is empty or ".", holds
+ * '/' or either name has a ".." component, the path does not fit 1023
+ * bytes or is not a readable regular file (a directory, for one), writes
+ * "No help available for command [<command>]\n" on standard error
+ * instead.  Returns 0 in every case. */
 G_API int G_gishelp(const char *topic, const char *command);
 /* Clears the screen by running "clear" through the shell; a failing
  * "clear" is ignored.  Returns 0. */
@@ -865,19 +869,26 @@ G_API int G_intr_char(void);
 
 /* No effect; returns 0. */
 G_API int init_priority(void);
-/* Raises the process priority to the nice value -10, with the real and
- * effective user IDs exchanged around the change.  Returns 0 when it
- * raised it now, 1 when it was raised already (nothing is done then).  A
- * change that the system refuses is not reported: the result is still 0. */
+/* Raises the process priority to the nice value -10.  The change is tried
+ * with the user IDs as they are; only when the system refuses it is it
+ * tried again with the real and effective user IDs exchanged around it (a
+ * super-user acting as an ordinary user).  The IDs are the same afterwards
+ * as before.  Returns 0 when it raised it now, 1 when it was raised already
+ * (nothing is done then).  A change that the system refuses both ways is
+ * not reported: the result is still 0. */
 G_API int set_priority(void);
-/* Sets the process priority back to the nice value 0 (the IDs exchanged
- * around the change as above), raised or not.  Returns 0. */
+/* Sets the process priority back to the nice value 0, raised or not, tried
+ * as set_priority tries it.  Returns 0. */
 G_API int unset_priority(void);
-/* Gives up super-user privileges for good: setuid with the effective user
- * ID, or with the real one when the effective ID is 0.  Returns 0 when
- * both the real and the effective user ID are now that ID.  Otherwise
- * (both IDs 0, setuid refused, or an ID left different) writes
- * "Set_uid_to_user () failed!\n" on standard error and returns -1. */
+/* Gives up super-user privileges for good.  The chosen ID is the effective
+ * user ID, or the real one when the effective ID is 0.  The effective and
+ * saved set-user-IDs become the chosen one, and so does the real ID when it
+ * is 0 (an ordinary real ID is kept: a program set-user-ID to an ordinary
+ * account still knows who ran it).  Returns 0 when afterwards none of the
+ * real, effective and saved user IDs is 0 and the effective one is the
+ * chosen one, so that no way back to the super-user remains.  Otherwise
+ * (all IDs 0, or the system refused) writes "Set_uid_to_user () failed!\n"
+ * on standard error and returns -1. */
 G_API int set_uid_to_user(void);
 
 /* ===================================================================== */
