@@ -36,6 +36,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
@@ -85,14 +86,14 @@ DCELL at_fcell_precision(DCELL v) {
 // Index of the last of the count sorted values not above v (0 when none
 // is), by a search without unpredictable branches: the values of a row
 // come in any order.
-int last_not_above(const DCELL *vals, int count, DCELL v) {
+std::ptrdiff_t last_not_above(const DCELL *vals, std::ptrdiff_t count, DCELL v) {
     const DCELL *base = vals;
-    for (int len = count; len > 1;) {
-        int half = len / 2;
+    for (std::ptrdiff_t len = count; len > 1;) {
+        std::ptrdiff_t half = len / 2;
         base = base[half] <= v ? base + half : base;
         len -= half;
     }
-    return static_cast<int>(base - vals);
+    return base - vals;
 }
 
 // Whole values of a set's range: first and count (0 when it holds none).
@@ -115,7 +116,7 @@ const Color_Rule *rule_at(const Color_Rule_Set &set, DCELL v) {
     const DCELL *vals = fp.vals;
     if (!(v >= vals[0] && v <= vals[fp.count - 1]))  // also NaN
         return nullptr;
-    int k = last_not_above(vals, fp.count, v);
+    std::ptrdiff_t k = last_not_above(vals, fp.count, v);
     return fp.rules[vals[k] == v ? 2 * k : 2 * k + 1];
 }
 
@@ -125,13 +126,13 @@ const Color_Rule *rule_at_fcell(const Color_Rule_Set &set, DCELL x, DCELL xf, DC
     const auto &fp = set.fp_lookup;
     if (!fp.active || fp.count == 0)
         return nullptr;
-    const int m = fp.count;
+    const std::ptrdiff_t m = fp.count;
     const DCELL *vals = fp.vals;
     const DCELL *fvals = fp.vals + m;
     if (!(xf >= fvals[0] && xf <= fvals[m - 1]))  // also NaN
         return nullptr;
     at = x;
-    int k = last_not_above(fvals, m, xf);
+    std::ptrdiff_t k = last_not_above(fvals, m, xf);
     // Rounding keeps order, so between two roundings lies x between the ends.
     if (fvals[k] != xf)
         return fp.rules[2 * k + 1];
@@ -140,12 +141,12 @@ const Color_Rule *rule_at_fcell(const Color_Rule_Set &set, DCELL x, DCELL xf, DC
         at = vals[k];
         return fp.rules[2 * k];
     }
-    auto first = static_cast<int>(std::lower_bound(fvals, fvals + k, xf) - fvals);
+    std::ptrdiff_t first = std::lower_bound(fvals, fvals + k, xf) - fvals;
     if (x <= vals[first]) {
         at = vals[first];
         return fp.rules[2 * first];
     }
-    int j = first + last_not_above(vals + first, k - first + 1, x);
+    std::ptrdiff_t j = first + last_not_above(vals + first, k - first + 1, x);
     return fp.rules[vals[j] == x ? 2 * j : 2 * j + 1];
 }
 
@@ -267,7 +268,7 @@ struct SetView {
         g = cs.lookup.grn;
         b = cs.lookup.blu;
         s = cs.lookup.set;
-        fcell_cache = cs.fp_lookup.vals[2 * cs.fp_lookup.count] != 0.0;
+        fcell_cache = cs.fp_lookup.vals[2 * std::ptrdiff_t{cs.fp_lookup.count}] != 0.0;
     }
 
     bool cached(std::int64_t i, Rgb &out) const {
