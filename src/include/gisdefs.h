@@ -47,8 +47,10 @@ G_API int G_copy(void *dst, const void *src, int n);
 /* Removes white space at both ends of s, in place; returns 0. */
 G_API int G_strip(char *s);
 /* Reads the next line of fp into buf, at most n-1 characters, without its
- * line terminator ("\n", "\r\n" or a lone "\r"); the rest of a longer line
- * is dropped.  Returns 1, or 0 at end of input (buf then holds "").
+ * line end; the rest of a longer line is dropped.  Only "\n" ends a line:
+ * a "\r" directly before it is dropped with it, any other "\r" is an
+ * ordinary character of the line; the end of input ends the last line.
+ * Returns 1, or 0 at end of input (buf then holds "").
  * n must be at least 1. */
 G_API int G_getl(char *buf, int n, FILE *fp);
 
@@ -587,8 +589,10 @@ G_API int G_remove_colr(const char *name);
  * and value, and skips lines without a colon; a key read twice keeps the
  * later value, in the place of the first.  White space at either end of
  * a key or value is therefore not kept by a file.  Lines may be of any
- * length.  A line ends at "\n", "\r\n" or a lone "\r"; a NUL byte ends
- * the text of its line.
+ * length.  Only "\n" ends a line: a "\r" directly before it is dropped
+ * with it, any other "\r" is an ordinary byte of the line (and, being
+ * white space, is trimmed at either end of a key or value).  A NUL byte
+ * ends the text of its line.
  *
  * File status codes: 0 success (lookup: key not present), 1 lookup: key
  * found, -1 the file cannot be read, -2 the list cannot be built, -3 the
@@ -614,8 +618,8 @@ G_API int G_free_key_value(struct Key_Value *kv);
 
 /* Writes the pairs of kv to fd in list order, "%s: %s\n" each; a pair with
  * an empty value is left out.  A pair that would not read back as itself
- * (a key holding ':', '\n' or '\r', or a value holding '\n' or '\r') is
- * not written either.  Every other pair is written even after a failure.
+ * (a key holding ':' or '\n', or a value holding '\n') is not written
+ * either; a '\r' is written as it stands.  Every other pair is written even after a failure.
  * Returns 0, or -1 when a pair was refused or a write failed (and for a
  * null stream or list).  The stream is neither flushed nor closed. */
 G_API int G_fwrite_key_value(FILE *fd, const struct Key_Value *kv);
