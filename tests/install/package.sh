@@ -27,7 +27,8 @@ build=$top/build
 consumer=$src/tests/install/consumer
 version=$(sed -n 's/^#define TOVAK_VERSION_STRING "\(.*\)"$/\1/p' "$src/src/include/tovak_version.h")
 mkdir -p "$top"
-work=$(mktemp -d "$top/work-$stage-XXXXXX")
+# Scratch outside the source tree, which CMake keeps install paths out of.
+work=$(mktemp -d "/tmp/tovak-package-$stage-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 . "$src/tests/install/consumer_lib.sh"
 
