@@ -6,17 +6,17 @@
 # the stages that install; each stage configures it again with its own
 # directories and library kind, which relinks but compiles nothing.
 #
-# Usage: package.sh STAGE SOURCE_DIR WORK_DIR  (CC, CXX and GENERATOR are
-# used when set).  Stages:
-#   build       configure and build WORK_DIR/build
+# Usage: package.sh STAGE SOURCE_DIR DIR  (CC, CXX and GENERATOR are used
+# when set).  Stages:
+#   build       configure and build DIR/build
 #   libdirs     install with the libdir lib, lib64 and lib/x86_64-linux-gnu,
 #               move the tree, build the consumer through pkg-config and
-#               find_package each time; then an absolute libdir
+#               find_package each time; then absolute directories
 #   static      BUILD_SHARED_LIBS=OFF: static libraries only, consumers
 #               through pkg-config --static and find_package
 #   deb         cpack -G DEB: the package holds every installed file, has the
 #               headers' version, and works unpacked with dpkg -x; it is
-#               left in WORK_DIR/deb for a real install (system_install.sh)
+#               left in DIR/deb for a real install (system_install.sh)
 #   subproject  another project adds tovak with add_subdirectory and links it,
 #               with its own tests on and tovak's off
 set -eu
