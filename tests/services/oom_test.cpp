@@ -541,4 +541,104 @@ TEST(OutOfMemory, EveryFailingAllocationIsFatalOrAFailedOperation) {
                 fail_alloc::covers_malloc() ? " (C and C++)" : " (C++)", runs, fatal, survived);
 }
 
+// The colour lookups, failing the first allocation of their caches: the
+// fatal error, where the exception used to escape into the caller.
+TEST(OutOfMemory, ColourLookupsGiveTheFatalError) {
+    struct Case {
+        const char *what;
+        void (*call)(Colors &, int fd);
+    };
+    const Case cases[] = {
+        {"G_lookup_raster_colors",
+         [](Colors &c, int) {
+             const DCELL row[] = {1, 50, 99};
+             unsigned char r[3], g[3], b[3];
+             G_lookup_raster_colors(row, r, g, b, nullptr, 3, &c, DCELL_TYPE);
+         }},
+        {"G_get_d_raster_color",
+         [](Colors &c, int) {
+             const DCELL v = 50;
+             int r, g, b;
+             G_get_d_raster_color(&v, &r, &g, &b, &c);
+         }},
+        {"G_get_raster_row_colors",
+         [](Colors &c, int fd) {
+             unsigned char r[3], g[3], b[3], nulls[3];
+             G_get_raster_row_colors(fd, 0, &c, r, g, b, nulls);
+         }},
+    };
+    TestDb db;
+    Cell_head w = tovak::testing::grid(2, 3);
+    G_set_window(&w);
+    tovak::testing::write_map("elev", DCELL_TYPE, [](int r, int c) { return r * 10.0 + c; });
+    for (const Case &c : cases) {
+        Outcome o = tovak::testing::run_child([&] {
+            Colors colors;
+            G_make_grey_scale_fp_colors(&colors, 0, 99);
+            int fd = G_open_cell_old("elev", "");
+            // The row buffers first: the allocation that fails is the
+            // lookup's own, in every build.
+            unsigned char r[3], g[3], b[3];
+            Colors none;
+            G_init_colors(&none);
+            G_get_raster_row_colors(fd, 1, &none, r, g, b, nullptr);
+            on_exit(end_child_now, nullptr);
+            fail_alloc::arm(1);
+            [&]() noexcept { c.call(colors, fd); }();
+            return 0;
+        });
+        EXPECT_EQ(o.status, 1) << c.what;
+        EXPECT_EQ(o.err, out_of_memory) << c.what;
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The heap of AddressSanitizer lives outside any address space limit; its
+// own limit on a single block stands in for one (and a tenth of the rules
+// for the two million, which it would take long to allocate).
+extern "C" __attribute__((visibility("default"))) const char *__asan_default_options() {
+    return "allocator_may_return_null=1:max_allocation_size_mb=1";
+}
+constexpr bool under_address_sanitizer = true;
+constexpr int table_rules = 200000;
+#else
+constexpr bool under_address_sanitizer = false;
+constexpr int table_rules = 2000000;
+#endif
+
+// A table of two million rules in a process whose address space is
+// limited: its caches do not fit, and the first lookup is the fatal error.
+TEST(OutOfMemory, TableTooLargeForTheAddressSpaceIsTheFatalError) {
+    Outcome o = tovak::testing::run_child([] {
+        Colors colors;
+        G_init_colors(&colors);
+        for (int i = 0; i < table_rules; ++i) {
+            const DCELL lo = i, hi = i + 0.5;
+            G_add_d_raster_color_rule(&lo, 0, 0, 0, &hi, 255, 255, 255, &colors);
+        }
+        if (!under_address_sanitizer) {
+            // What the process holds now, and 16 MB more: enough to go on,
+            // far too little for the caches of two million rules.
+            long pages = 0;
+            if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%ld", &pages) != 1)
+                    pages = 0;
+                std::fclose(statm);
+            }
+            const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (16 << 20);
+            const rlimit as{limit, limit};
+            if (pages == 0 || setrlimit(RLIMIT_AS, &as) != 0)
+                return 2;
+        }
+        on_exit(end_child_now, nullptr);
+        const DCELL v = 1000.25;
+        int r, g, b;
+        [&]() noexcept { G_get_d_raster_color(&v, &r, &g, &b, &colors); }();
+        return 0;
+    });
+    EXPECT_EQ(o.status, 1);
+    // (AddressSanitizer warns of the block it refused first.)
+    EXPECT_TRUE(ends_with(o.err, out_of_memory)) << o.err;
+}
+
 }  // namespace
