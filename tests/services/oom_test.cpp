@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -466,6 +467,10 @@ private:
         G_setenv("MAPSET", mapset.c_str());
         const std::string kv_file = file(slot, "kv");
         on_exit(end_child_now, nullptr);
+        // The C library's name service crashes when the allocations of
+        // its very first lookup fail (glibc 2.36, nss_database.c); that
+        // lookup is made here, so that the failures test this library.
+        (void)getpwuid(getuid());
         fail_alloc::arm(run.k, run.persistent);
         workload(mapset.c_str(), kv_file.c_str());
         const bool fired = fail_alloc::fired();
