@@ -135,6 +135,18 @@ void region_and_text() {
     G_warning("%s", "a warning");
 }
 
+void database(const char *mapset) {
+    char name[64];
+    Cell_head w = tovak::testing::grid(6, 8);
+    std::snprintf(name, sizeof name, "loc-%s", mapset);
+    G_make_location(name, &w);
+    std::snprintf(name, sizeof name, "%sx", mapset);
+    G_make_mapset(name);
+    Cell_head set{};
+    G_get_set_window(&set);
+    (void)G_last_error();
+}
+
 void files(const char *mapset) {
     char buf[256];
     if (FILE *fp = G_fopen_new("notes", "hello")) {
@@ -346,6 +358,7 @@ void workload(const char *mapset, const char *kv_file) noexcept {
     process_and_dates();
     region_and_text();
     files(mapset);
+    database(mapset);
     rasters_and_colours();
     key_values(kv_file);
     measures();
@@ -396,6 +409,9 @@ public:
         TestDb::write(db_.path("dig_cats/roads", "PERMANENT"), "# 3 categories\nMain roads\n");
         TestDb::write(db_.path("site_lists/wells", "PERMANENT"),
                       "site list header\nname|wells\ntitle|Wells of 1998\nend of header\n");
+        TestDb::write(db_.path("WIND", "PERMANENT"),
+                      "proj: 1\nzone: 32\nnorth: 1000\nsouth: 940\neast: 80\nwest: 0\n"
+                      "cols: 8\nrows: 6\ne-w resol: 10\nn-s resol: 10\n");
         TestDb::write(db_.root() + "/base/txt/cmd/r.oom", "Help of r.oom.\n");
         TestDb::write(db_.root() + "/answers", prompt_answers);
         G_setenv("GISBASE", (db_.root() + "/base").c_str());
@@ -455,6 +471,8 @@ private:
     pid_t start(int slot, FailurePoint run) {
         const std::string mapset = mapset_of(slot);
         std::filesystem::remove_all(db_.path("", mapset));
+        std::filesystem::remove_all(db_.path("", mapset + "x"));
+        std::filesystem::remove_all(db_.root() + "/loc-" + mapset);
         std::filesystem::create_directories(db_.path("", mapset));
         std::fflush(nullptr);  // nothing buffered is written twice
         pid_t pid = ::fork();
