@@ -3,15 +3,18 @@
 //
 // The hook of fail_alloc.hpp fails the k-th allocation of a child process
 // (operator new everywhere; malloc, calloc and realloc too in builds
-// without AddressSanitizer).  A workload that calls every module of the
-// libraries runs once for each k, from the first allocation to the last,
-// once with that one allocation failing and once with it and every later
-// one failing.  A run may end in exactly two ways: status 0 (the library
-// took the failure as an ordinary failed operation, such as a stream that
-// could not be opened), or status 1 with "ERROR: Out of memory" as the
-// last line of standard error.  A signal (an exception that escaped into
-// the C caller aborts it), any other status or a sanitizer report fails
-// the test.
+// without AddressSanitizer).  It is linked into this program rather than
+// preloaded as a shim: AddressSanitizer intercepts malloc itself, and a
+// replaced operator new works under it.  A workload that calls every
+// module of the libraries through their C interface runs once for each k,
+// from the first allocation to one past the last; where the library
+// survived the failure, once more with every later allocation failing
+// too.  A run may end in exactly two ways: status 0 (the library took the
+// failure as an ordinary failed operation, such as a stream that could not
+// be opened), or status 1 with "ERROR: Out of memory" as the last line of
+// standard error.  A signal (an exception that escapes into a C caller
+// aborts it), any other status or a sanitizer report fails the test.
+// Runs go four at a time, each in a mapset of its own that starts empty.
 //
 // TOVAK_OOM_CASE=k (with TOVAK_OOM_PERSISTENT=1 for the persistent mode)
 // runs only failure point k and prints what the child wrote, to study one
@@ -20,13 +23,13 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/wait.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
