@@ -425,3 +425,122 @@ TEST(Replace, NeverFollowsALinkForAnElementDirectory) {
     EXPECT_EQ(G_put_cellhd("elev", &w), 0);
     EXPECT_EQ(TestDb::slurp(outside + "/cellhd/elev"), window_text(15, true));
 }
+
+// ------------------------------------------------------- crash safety
+
+namespace {
+
+// Runs the writer program with args under the kill shim, which kills it
+// just before its kill_at-th file-system call (0: never).  The exit
+// status, 128 + 9 when it was killed; the calls it made are logged.
+int run_writer(const TestDb &db, const std::vector<std::string> &args, int kill_at,
+               const std::string &log) {
+    return tovak::testing::run_child([&] {
+               std::vector<std::string> argv{"writer"};
+               argv.insert(argv.end(), args.begin(), args.end());
+               setenv("GISDBASE", db.root().c_str(), 1);
+               setenv("LOCATION_NAME", "demo", 1);
+               setenv("MAPSET", G_mapset(), 1);
+               setenv("LD_PRELOAD", TOVAK_KILLSHIM, 1);
+               setenv("KILLSHIM_AT", std::to_string(kill_at).c_str(), 1);
+               setenv("KILLSHIM_LOG", log.c_str(), 1);
+               // The shim comes before the sanitizer's runtime.
+               std::string asan = "verify_asan_link_order=0";
+               if (const char *o = std::getenv("ASAN_OPTIONS"))
+                   asan = std::string(o) + ":" + asan;
+               setenv("ASAN_OPTIONS", asan.c_str(), 1);
+               return tovak::testing::exec(TOVAK_WRITER, argv);
+           })
+        .status;
+}
+
+struct CrashCase {
+    const char *what;
+    std::vector<std::string> args;                   // for the writer program
+    std::function<void(const TestDb &)> arrange;     // the old state
+    std::string file;                                // the file to look at
+    std::string old_text, new_text;                  // "" for no file
+};
+
+// Kills the writer at each of its file-system calls in turn: the file
+// holds the old text or the new, never a mix, and it holds the new once
+// the writer ends by itself.  Returns the calls of the complete run.
+std::string kill_at_every_call(const TestDb &db, const CrashCase &c) {
+    const std::string log = db.root() + "/calls";
+    for (int at = 1; at < 500; ++at) {
+        SCOPED_TRACE("killed at call " + std::to_string(at));
+        fs::remove_all(db.path(""));
+        fs::create_directories(db.path(""));
+        c.arrange(db);
+        fs::remove(log);
+        int status = run_writer(db, c.args, at, log);
+        std::string now = fs::exists(c.file) ? TestDb::slurp(c.file) : "";
+        if (status != 128 + SIGKILL) {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(now, c.new_text);
+            return TestDb::slurp(log);
+        }
+        EXPECT_TRUE(now == c.old_text || now == c.new_text) << now;
+        if (!fs::exists(c.file)) {
+            EXPECT_TRUE(c.old_text.empty() || c.new_text.empty());
+        }
+    }
+    ADD_FAILURE() << "the writer never ended";
+    return {};
+}
+
+}  // namespace
+
+TEST(ReplaceCrash, OldOrNewAtEveryKill) {
+    TestDb db;
+    const std::string mapset = db.path("");
+    const std::string kv = mapset + "meta/kv";
+    const CrashCase cases[] = {
+        {"window", {"window", "16"},
+         [](const TestDb &d) { TestDb::write(d.path("WIND"), window_text(15)); },
+         mapset + "WIND", window_text(15), window_text(16)},
+        {"new window", {"window", "16"}, [](const TestDb &) {}, mapset + "WIND", "",
+         window_text(16)},
+        {"window through a link", {"window", "16"},
+         [](const TestDb &d) {
+             TestDb::write(d.path("real/WIND"), window_text(15));
+             fs::create_symlink("real/WIND", d.path("WIND"));
+         },
+         mapset + "real/WIND", window_text(15), window_text(16)},
+        {"window through a dangling link", {"window", "16"},
+         [](const TestDb &d) {
+             fs::create_directories(d.path("real"));
+             fs::create_symlink("real/WIND", d.path("WIND"));
+         },
+         mapset + "real/WIND", "", window_text(16)},
+        {"window of another user", {"window", "16"},
+         [](const TestDb &d) {
+             TestDb::write(d.path("WIND"), window_text(15));
+             if (::chown(d.path("WIND").c_str(), nobody, nobody) != 0) {
+                 // Not the super-user: the file is the test's own.
+             }
+         },
+         mapset + "WIND", window_text(15), window_text(16)},
+        {"raster header", {"cellhd", "elev", "16"},
+         [](const TestDb &d) { TestDb::write(d.path("cellhd/elev"), window_text(15, true)); },
+         mapset + "cellhd/elev", window_text(15, true), window_text(16, true)},
+        {"key/value update", {"kv-update", kv, "b", "2"},
+         [](const TestDb &d) { TestDb::write(d.path("meta/kv"), "a: 1\n"); }, kv, "a: 1\n",
+         "a: 1\nb: 2\n"},
+        {"key/value write through a link", {"kv-write", mapset + "meta/link", "b", "2"},
+         [](const TestDb &d) {
+             TestDb::write(d.path("meta/kv"), "a: 1\n");
+             fs::create_symlink("kv", d.path("meta/link"));
+         },
+         kv, "a: 1\n", "b: 2\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string calls = kill_at_every_call(db, c);
+        // The kills reached the rename that puts the new file in place.
+        EXPECT_NE(calls.find(" rename\n"), std::string::npos) << calls;
+        if (std::string(c.what) == "window of another user" && geteuid() == 0) {
+            EXPECT_EQ(stat_of(c.file).st_uid, nobody);
+        }
+    }
+}
