@@ -137,6 +137,7 @@ private:
 //   directory with the sticky bit where another user owns the file) is
 //   written in place, truncated first.  This one case is not crash-safe:
 //   a failure or a kill part-way leaves a cut file.
+// Every failure records its reason for G_last_error.
 class Replacement {
 public:
     Replacement() = default;

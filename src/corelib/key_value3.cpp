@@ -11,7 +11,9 @@
 // and group are kept where the process may set them, and a pipe or a
 // writable file in a directory that the process may not write is written
 // in place (the one case that is not crash-safe).
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "gis.h"
 #include "internal.hpp"
@@ -26,9 +28,11 @@ int write_file(const char *file, const struct Key_Value *kv) {
     if (!replacement.begin(file))
         return -3;
     int written = G_fwrite_key_value(replacement.stream(), kv);
-    if (!replacement.close() || written != 0 || !replacement.install())
+    if (!replacement.close())
         return -4;
-    return 0;
+    if (written != 0)
+        return tovak::fail(-4, "cannot write every pair to <%s>", file);
+    return replacement.install() ? 0 : -4;
 }
 
 }  // namespace
@@ -42,7 +46,9 @@ struct Key_Value *read_key_value_stream(std::FILE *fp, int &status) {
     // write the short list back and lose the rest.
     if (!kv) {
         status = -2;
+        set_reason("%s", "cannot build a key/value list");
     } else if (std::ferror(fp)) {
+        set_reason("%s", "cannot read a key/value file to its end");
         G_free_key_value(kv);
         kv = nullptr;
         status = -1;
@@ -69,6 +75,8 @@ struct Key_Value *G_read_key_value_file(const char *file, int *stat) {
     if (std::FILE *fp = file ? std::fopen(file, "r") : nullptr) {
         kv = tovak::read_key_value_stream(fp, status);
         std::fclose(fp);
+    } else {
+        tovak::set_reason("cannot read <%s>: %s", file ? file : "", std::strerror(errno));
     }
     if (stat)
         *stat = status;

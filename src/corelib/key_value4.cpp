@@ -70,14 +70,14 @@ struct Fclose {
 int update(const char *file, const char *key, const char *value) {
     std::unique_ptr<std::FILE, Fclose> fp(file ? open_locked(file) : nullptr);
     if (!fp)
-        return -1;
+        return tovak::fail(-1, "cannot read <%s>: %s", file ? file : "", std::strerror(errno));
     int stat;
     struct Key_Value *kv = tovak::read_key_value_stream(fp.get(), stat);
     if (stat != 0)
         return stat;
     if (!G_set_key_value(key, value, kv)) {
         G_free_key_value(kv);
-        return -2;
+        return tovak::fail(-2, "cannot store key <%s>", key ? key : "");
     }
     G_write_key_value_file(file, kv, &stat);
     G_free_key_value(kv);

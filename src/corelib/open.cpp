@@ -69,12 +69,15 @@ bool element_dirs(std::string &dir, std::string_view element, bool make) {
         if (lstat(dir.c_str(), &st) != 0) {
             if (errno != ENOENT || !make)
                 return false;
-            if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
+            if ((mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) || lstat(dir.c_str(), &st) != 0) {
+                set_reason("cannot make <%s>: %s", dir.c_str(), std::strerror(errno));
                 return false;
-            if (lstat(dir.c_str(), &st) != 0)
-                return false;
+            }
         }
         if (!S_ISDIR(st.st_mode)) {
+            set_reason("element directory <%s> is %s", dir.c_str(),
+                       S_ISLNK(st.st_mode) ? "a symbolic link, which is never followed"
+                                           : "not a directory");
             errno = ENOTDIR;
             return false;
         }

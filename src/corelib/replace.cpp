@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "internal.hpp"
@@ -83,6 +84,13 @@ bool keep_owner_and_mode(int fd, const struct stat &old) {
     return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
+// Records why path cannot be written, from errno, and gives false.
+bool cannot_write(const std::string &path) noexcept {
+    int err = errno ? errno : EIO;
+    set_reason("cannot write <%s>: %s", path.c_str(), std::strerror(err));
+    return false;
+}
+
 }  // namespace
 
 Replacement::~Replacement() {
@@ -95,22 +103,25 @@ Replacement::~Replacement() {
 bool Replacement::begin(const std::string &path) {
     path_ = follow_links(path);
     if (path_.empty())
-        return false;
+        return cannot_write(path);
     struct stat old {};
     bool exists = stat(path_.c_str(), &old) == 0;
     if (exists) {
         // The rename would need only the directory's permission: the file
         // itself must be writable, as it is for an open for writing.
         if (faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0)
-            return false;
+            return cannot_write(path_);
         if (!S_ISREG(old.st_mode) || sticky_forbids_rename(path_, old))
             return open_in_place();
     }
     if (!open_temporary()) {
         bool refused = errno == EACCES || errno == EPERM;
-        return exists && refused && open_in_place();
+        if (exists && refused)
+            return open_in_place();
+        return cannot_write(path_);
     }
     if (exists && !keep_owner_and_mode(fileno(fp_), old)) {
+        cannot_write(path_);
         close();
         return false;
     }
@@ -135,8 +146,9 @@ bool Replacement::open_temporary() {
 
 bool Replacement::open_in_place() {
     in_place_ = true;
+    errno = 0;
     fp_ = file_ops.open(path_.c_str(), "w");
-    return fp_ != nullptr;
+    return fp_ != nullptr || cannot_write(path_);
 }
 
 bool Replacement::close() {
@@ -149,6 +161,8 @@ bool Replacement::close() {
     if (int fd = fileno(fp); ok && fd >= 0)
         ok = fsync(fd) == 0 || errno == EINVAL;
     ok = close_checked(fp) && ok;
+    if (!ok)
+        cannot_write(path_);
     if (!ok && !temp_.empty()) {
         std::remove(temp_.c_str());
         temp_.clear();
@@ -164,8 +178,10 @@ bool Replacement::install() {
     if (in_place_)
         return true;
     bool ok = std::rename(temp_.c_str(), path_.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
+        cannot_write(path_);
         std::remove(temp_.c_str());
+    }
     temp_.clear();
     return ok;
 }

@@ -198,7 +198,17 @@ TEST_F(ReplaceAsUser, FileTheUserMayNotWriteIsRefused) {
         for (const auto &w : writers()) {
             SCOPED_TRACE(std::string(w.what) + " mode " + std::to_string(c.mode));
             arrange(w, c.owner, c.mode);
-            EXPECT_EQ(as_ordinary_user([&] { return w.write() ? 0 : 1; }), 1);
+            // The reason names the file and the cause (the open for writing,
+            // which is not ours, gives errno only).
+            EXPECT_EQ(as_ordinary_user([&] {
+                          if (w.write())
+                              return 0;
+                          std::string why = G_last_error();
+                          bool told = why == "cannot write <" + mapset + w.files[0] +
+                                                 ">: Permission denied";
+                          return told || std::string(w.what) == "G_fopen_new" ? 1 : 2;
+                      }),
+                      1);
             for (const char *f : w.files) {
                 EXPECT_EQ(TestDb::slurp(mapset + f), old_text) << f;
                 EXPECT_TRUE(no_temporary_left(fs::path(mapset + f).parent_path()));
@@ -409,6 +419,11 @@ TEST(Replace, NeverFollowsALinkForAnElementDirectory) {
         fs::create_directories(fs::path(link).parent_path());
         fs::create_symlink(outside, link);
         EXPECT_FALSE(c.write());
+        if (std::string(c.what).rfind("G_remove_colr", 0) != 0) {
+            EXPECT_NE(std::string(G_last_error()).find("is a symbolic link, which is never followed"),
+                      std::string::npos)
+                << G_last_error();
+        }
         EXPECT_EQ(names_in(outside), (std::set<std::string>{"PERMANENT", "elev"}));
         EXPECT_EQ(names_in(outside + "/PERMANENT"), std::set<std::string>{"elev"});
         EXPECT_EQ(TestDb::slurp(outside + "/elev"), "outside\n");
