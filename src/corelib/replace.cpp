@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "internal.hpp"
 
@@ -53,7 +54,14 @@ std::string follow_links(std::string path) {
         std::string text = link_text(path);
         if (text.empty())
             return {};
-        path = text.front() == '/' ? text : directory_of(path) + "/" + text;
+        if (text.front() == '/') {
+            path = std::move(text);
+        } else {
+            std::string next = directory_of(path);
+            next += '/';
+            next += text;
+            path = std::move(next);
+        }
     }
     errno = ELOOP;
     return {};
