@@ -67,10 +67,11 @@ bool element_dirs(std::string &dir, std::string_view element, bool make) {
         element.remove_prefix(slash == std::string_view::npos ? element.size() : slash + 1);
         struct stat st {};
         if (lstat(dir.c_str(), &st) != 0) {
-            if (errno != ENOENT || !make)
-                return false;
-            if ((mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) || lstat(dir.c_str(), &st) != 0) {
-                set_reason("cannot make <%s>: %s", dir.c_str(), std::strerror(errno));
+            if (errno == ENOENT && !make)
+                return false;  // nothing there, and nothing to make
+            if (errno != ENOENT || (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) ||
+                lstat(dir.c_str(), &st) != 0) {
+                set_reason("cannot use directory <%s>: %s", dir.c_str(), std::strerror(errno));
                 return false;
             }
         }

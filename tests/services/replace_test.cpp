@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gis.h"
+#include "internal.hpp"
 #include "subprocess.hpp"
 #include "testdb.hpp"
 
@@ -558,4 +559,40 @@ TEST(ReplaceCrash, OldOrNewAtEveryKill) {
             EXPECT_EQ(stat_of(c.file).st_uid, nobody);
         }
     }
+}
+
+// The edges of the layer: a name without a directory, a long link, a
+// target that turns into a directory before the rename, calls out of turn,
+// an element directory that cannot be made, and an update of a directory.
+TEST(Replace, Edges) {
+    TestDb db;
+    const std::string dir = db.path("meta");
+    fs::create_directories(dir);
+    const auto cwd = fs::current_path();
+    fs::current_path(dir);
+    EXPECT_EQ(write_pair("plain", "a", "1"), 0);
+    fs::current_path(cwd);
+    EXPECT_EQ(TestDb::slurp(dir + "/plain"), "a: 1\n");
+
+    const std::string deep = dir + "/" + std::string(200, 'd') + "/" + std::string(200, 'e');
+    fs::create_directories(deep);
+    fs::create_symlink(deep + "/real", dir + "/long");
+    EXPECT_EQ(write_pair(dir + "/long", "b", "2"), 0);
+    EXPECT_EQ(TestDb::slurp(deep + "/real"), "b: 2\n");
+
+    {
+        tovak::Replacement r;
+        EXPECT_FALSE(r.close());
+        EXPECT_FALSE(r.install());
+        ASSERT_TRUE(r.begin(dir + "/late"));
+        std::fputs("x\n", r.stream());
+        fs::create_directories(dir + "/late/sub");
+        EXPECT_FALSE(r.commit());
+        EXPECT_NE(std::string(G_last_error()).find("late"), std::string::npos);
+    }
+    EXPECT_TRUE(no_temporary_left(dir));
+
+    EXPECT_EQ(G_fopen_new(std::string(300, 'x').c_str(), "f"), nullptr);
+    EXPECT_NE(std::string(G_last_error()).find("cannot use directory"), std::string::npos);
+    EXPECT_EQ(G_update_key_value_file(dir.c_str(), "a", "1"), -1);
 }

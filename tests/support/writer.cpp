@@ -29,9 +29,7 @@ struct Cell_head record(const char *rows) {
     return h;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
     if (argc == 3 && std::strcmp(argv[1], "window") == 0) {
         struct Cell_head h = record(argv[2]);
         return G_put_window(&h) == 1 ? 0 : 1;
@@ -51,4 +49,13 @@ int main(int argc, char **argv) {
     if (argc == 5 && std::strcmp(argv[1], "kv-update") == 0)
         return G_update_key_value_file(argv[2], argv[3], argv[4]) == 0 ? 0 : 1;
     return 2;
+}
+
+}  // namespace
+
+// Ends without the exit handlers: what they write (coverage counts) is not
+// the library's work and must neither be counted by the shim nor be cut by
+// its kill.
+int main(int argc, char **argv) {
+    std::_Exit(run(argc, argv));
 }
