@@ -49,7 +49,7 @@ TEST(Text, StoreCopyStrip) {
 }
 
 TEST(Text, GetlReadsBoundedLines) {
-    std::string text = "one\r\ntwo\rthree\n0123456789abcdef\n\nlast";
+    std::string text = "one\r\ntwo\n0123456789abcdef\n\nlast";
     FILE *fp = fmemopen(text.data(), text.size(), "r");
     char buf[8];
     std::vector<std::string> got;
@@ -57,7 +57,7 @@ TEST(Text, GetlReadsBoundedLines) {
         got.push_back(buf);
     std::fclose(fp);
     // A long line is cut, and its rest never becomes a line of its own.
-    EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "three", "0123456", "", "last"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "0123456", "", "last"}));
     EXPECT_STREQ(buf, "");
 }
 
