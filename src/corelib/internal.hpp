@@ -72,9 +72,11 @@ std::string mapset_path(std::string_view mapset = {});
 // when the element, the name or the database is not usable.
 std::string file_path(const char *element, const char *name, std::string_view mapset);
 
-// The one stored copy of a mapset name: the pointer stays valid, and the
-// text unchanged, for the life of the process.  Every function that hands
-// a found mapset to its caller hands out this pointer.
+// The one stored copy of a mapset name (or of a location name, for
+// G_location): the pointer stays valid, and the text unchanged, for the
+// life of the process.  Every function that hands a found mapset, the
+// current mapset or the current location to its caller hands out this
+// pointer.
 const char *mapset_name(std::string_view name);
 
 // Creates a directory and its missing parents (mode 0777 less the umask).

@@ -93,9 +93,12 @@ G_API const char *G_getenv(const char *name);
 /* Sets a GIS variable for this process (a copy is kept); a null value
  * unsets it.  The process environment is not changed.  Returns 0. */
 G_API int G_setenv(const char *name, const char *value);
-/* Name of the current mapset (MAPSET), or "" when unset.  Library-owned. */
+/* Name of the current mapset (MAPSET), or "" when unset.  Library-owned:
+ * the pointer stays valid and unchanged for the life of the process, even
+ * when MAPSET is set again (a later call then gives the new name). */
 G_API const char *G_mapset(void);
-/* Name of the current location (LOCATION_NAME), or "".  Library-owned. */
+/* Name of the current location (LOCATION_NAME), or "".  Library-owned and
+ * kept as G_mapset's. */
 G_API const char *G_location(void);
 /* The user's login name from the password database, or null.
  * Library-owned, valid for the life of the process. */
