@@ -147,15 +147,22 @@ inline bool parse_rgb(std::string_view s, Rgb &c) {
 
 // "line N: " and the rest of a reason.
 inline std::string at_line(int number, std::string_view what) {
-    return "line " + std::to_string(number) + ": " + std::string(what);
+    std::string out = "line ";
+    out += std::to_string(number);
+    out += ": ";
+    out += what;
+    return out;
 }
 
 // A field quoted in a reason, cut so that a long one keeps the reason short.
 inline std::string quoted(std::string_view field) {
     constexpr std::size_t longest = 40;
+    std::string out = "\"";
+    out += field.substr(0, longest);
     if (field.size() > longest)
-        return "\"" + std::string(field.substr(0, longest)) + "...\"";
-    return "\"" + std::string(field) + "\"";
+        out += "...";
+    out += '"';
+    return out;
 }
 
 }  // namespace tovak::colour

@@ -79,7 +79,7 @@ private:
     // A keyword that may come once: false (with the problem) the second time.
     bool first_time(std::string_view keyword, bool &seen, std::string &problem) {
         if (seen) {
-            problem = "a second \"" + std::string(keyword) + "\" line";
+            problem = "a second " + quoted(keyword) + " line";
             return false;
         }
         seen = true;
@@ -94,8 +94,11 @@ private:
         auto want = [&](std::size_t n) {
             if (f.size() == n)
                 return true;
-            problem = "\"" + std::string(keyword) + "\" takes " + std::to_string(n) +
-                      (n == 1 ? " field" : " fields") + ", not " + std::to_string(f.size());
+            problem = quoted(keyword);
+            problem += " takes ";
+            problem += std::to_string(n);
+            problem += n == 1 ? " field, not " : " fields, not ";
+            problem += std::to_string(f.size());
             return false;
         };
         auto number = [&](std::string_view s, double &v) {

@@ -65,8 +65,11 @@ private:
         if (percent)
             s.remove_suffix(1);
         if (!parse_number(s, p.v)) {
-            problem = quoted(percent ? std::string(s) + "%" : std::string(s)) +
-                      " is not a value (a number, a percentage, nv or default)";
+            std::string shown(s);
+            if (percent)
+                shown += '%';
+            problem = quoted(shown);
+            problem += " is not a value (a number, a percentage, nv or default)";
             return false;
         }
         if (percent) {
