@@ -63,6 +63,16 @@ G_API int G_warning(const char *fmt, ...) G_PRINTF(1, 2);
 /* Prints "ERROR: <text>\n" on standard error (the text cut as for
  * G_warning) and exits the process with status 1; never returns. */
 G_API G_NORETURN void G_fatal_error(const char *fmt, ...) G_PRINTF(1, 2);
+/* The reason for the last failure that a library function of the calling
+ * thread reported through its result: one line naming the object and the
+ * cause, such as "raster map <elev@PERMANENT> not found".  "" before any
+ * failure.  A call that succeeds leaves it as it was, so read it right
+ * after the failing call, as errno.  Nothing is printed when a reason is
+ * recorded.  The text is cut to its first 1023 bytes; a byte of a name
+ * that is not printable ASCII is shown as '?', so the reason stays one
+ * line.  The pointer is to a buffer of the thread that the library keeps
+ * valid; the next recorded failure of that thread overwrites it. */
+G_API const char *G_last_error(void);
 
 /* ===================================================================== */
 /* GIS variables and the current mapset (env)                             */
@@ -115,6 +125,27 @@ G_API const char *G_find_file2(const char *element, const char *name, const char
 /* Removes element/name of the current mapset: 1 removed, 0 no such file,
  * -1 the name is illegal or the file could not be removed. */
 G_API int G_remove(const char *element, const char *name);
+/* Makes the location `location` in the existing directory $GISDBASE, with
+ * its mapset "PERMANENT" holding the default region "DEFAULT_WIND" and the
+ * window "WIND", both the text of region as G_put_window writes it.  The
+ * region must have at least one row and column, finite edges with north
+ * above south and east beyond west, and positive resolutions.  The
+ * location is built under a hidden name and renamed into place, so it
+ * appears whole or not at all.  Returns 1 when made; -1 (with the reason
+ * for G_last_error) when GISDBASE is unset or not a directory, the name is
+ * not legal, the region is not usable, the location exists, or a file
+ * cannot be made (nothing half-made is left).  LOCATION_NAME is not
+ * changed: set it to work in the new location. */
+G_API int G_make_location(const char *location, const struct Cell_head *region);
+/* Makes the mapset `mapset` in the current location, which must hold
+ * "PERMANENT", with a "WIND" holding the location's default region
+ * (PERMANENT's "DEFAULT_WIND", or its "WIND" when there is none).  The
+ * mapset appears whole or not at all.  Returns 1 when made, 0 when it
+ * exists already (nothing is changed), -1 (with the reason) when the name
+ * is not legal, the database or location is not set or not there, the
+ * default region is missing or damaged, or a file cannot be made.
+ * MAPSET is not changed. */
+G_API int G_make_mapset(const char *mapset);
 /* Path of element/name in a mapset (null or "": the current one) into
  * path, at most size bytes: 0, or -1 when it does not fit or the names
  * are illegal. */
@@ -132,6 +163,12 @@ G_API int G_get_window(struct Cell_head *window);
 /* Makes window the window of this process (for G_window_rows and
  * friends, and for reading and writing raster rows).  Returns 1. */
 G_API int G_set_window(const struct Cell_head *window);
+/* The window that raster rows are read and written through now: the one
+ * G_set_window set, else the mapset's "WIND" read on first use, as the
+ * raster functions read it.  Returns 0, or -1 (with the reason for
+ * G_last_error) when there is none: no window set and no readable "WIND"
+ * (window is then unchanged). */
+G_API int G_get_set_window(struct Cell_head *window);
 /* Rows, columns and projection code of the window of this process.  Until
  * a window is set, the mapset's "WIND" is read on first use; without one
  * the window is empty (0 rows and columns, projection 0). */
