@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "gis.h"
+#include "internal.hpp"
 
 namespace tovak::colour {
 
@@ -47,12 +48,8 @@ std::string ramp_directory();
 extern std::string ramp_directory_override;
 
 // Every failure that a colour file or rules function reports through its
-// result passes its reason through here, so that the library's error
-// report can take it up in one place.
-inline int failure(const std::string &why) {
-    (void)why;
-    return -1;
-}
+// result passes through here: -1, with its reason for G_last_error.
+inline int failure(const std::string &why) { return fail(-1, "%s", why.c_str()); }
 
 // ---------------------------------------------------------------------
 // Scanning, shared by the two readers.

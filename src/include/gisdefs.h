@@ -559,9 +559,9 @@ G_API int G_remove_colr(const char *name);
  * G_find_cell does): "colr/<name>" for a map of the current mapset (and
  * then a "colr2/<current mapset>/<name>" that would hide it is removed),
  * else "colr2/<mapset>/<name>" in the current mapset.  The file is
- * replaced whole: a failure leaves the old one as it was.  1, or -1 when
- * the map is not found or the file cannot be written.  colors is not
- * changed. */
+ * replaced whole: a failure leaves the old one as it was.  1, or -1 (with
+ * the reason for G_last_error) when the map is not found or the file
+ * cannot be written.  colors is not changed. */
 G_API int G_write_colors(const char *name, const char *mapset, const struct Colors *colors);
 /* Initialises colors and fills it with the table of raster map name (or
  * "name@mapset"; mapset null or "" searches as G_open_cell_old does):
@@ -569,8 +569,9 @@ G_API int G_write_colors(const char *name, const char *mapset, const struct Colo
  * "colr/<name>" of the map's mapset.  1 when a table was read; 0 when the
  * map has none, and colors then holds a grey scale from the map's lowest
  * value (black) to its highest (white), as G_make_grey_scale_fp_colors
- * makes it, or stays empty for a map of nulls only; -1 when the map is
- * not found, its values cannot be read (for the grey scale), or its table
+ * makes it, or stays empty for a map of nulls only; -1 (with the reason
+ * for G_last_error, which for a damaged table names its line) when the
+ * map is not found, its values cannot be read (for the grey scale), or its table
  * cannot be read or is damaged, and colors is then empty.  Release colors
  * with G_free_colors in every case. */
 G_API int G_read_colors(const char *name, const char *mapset, struct Colors *colors);
@@ -587,8 +588,9 @@ G_API int G_read_colors(const char *name, const char *mapset, struct Colors *col
  * order (where two rules meet the later one wins); a lone point colours
  * its one value.  Reads rules to its end and builds a new table in
  * colors, which is made anew without releasing what it held (as the
- * builders do).  1, or -1 for a line that cannot be read (the reason
- * names its line number) or a read error; colors is then unchanged. */
+ * builders do).  1, or -1 for a line that cannot be read or a read error,
+ * with the reason for G_last_error ("line 3: \"reed\" is not a colour
+ * (r:g:b, r g b or a colour name)"); colors is then unchanged. */
 G_API int G_read_color_rules(struct Colors *colors, FILE *rules, DCELL min, DCELL max);
 /* The table of ready ramp `ramp` over min..max, as G_read_color_rules
  * builds it from the rules file of that name installed with the library
@@ -597,8 +599,8 @@ G_API int G_read_color_rules(struct Colors *colors, FILE *rules, DCELL min, DCEL
  * to white), "elevation" (water, lowland green, highland brown, snow),
  * "bluered" (blue through white at the middle to red), "rainbow" and
  * "viridis".  Each ramp spans min..max exactly (min <= max, both finite).
- * 1, or -1 for an unknown ramp or a range the ramp cannot use; colors is
- * then unchanged. */
+ * 1, or -1 (with the reason for G_last_error) for an unknown ramp or a
+ * range the ramp cannot use; colors is then unchanged. */
 G_API int G_make_named_ramp_colors(struct Colors *colors, const char *ramp, DCELL min,
                                    DCELL max);
 

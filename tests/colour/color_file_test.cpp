@@ -321,6 +321,7 @@ TEST(ColourFile, DamagedFilesAreRefusedWithTheirLine) {
     TestDb::write(db.path("colr/map"), head + "rule 0 0:0:0 9 9:9:9\nshift 1\nshift 2\n");
     Table t;
     EXPECT_EQ(G_read_colors("map", "", &t.c), -1);
+    EXPECT_STREQ(G_last_error(), "colour file colr/map: line 4: a second \"shift\" line");
     EXPECT_EQ(t.c.ordinary_rules.rules, nullptr);
     EXPECT_EQ(t.c.shift, 0.0);
 }
@@ -365,7 +366,9 @@ TEST(ColourFile, WhereTablesAreKeptAndFound) {
                                 {nullptr, ""}, {"../own", ""}}) {
         Table t;
         EXPECT_EQ(G_write_colors(name, mapset, &a.c), -1);
+        EXPECT_EQ(std::string(G_last_error()).rfind("raster map <", 0), 0u) << G_last_error();
         EXPECT_EQ(G_read_colors(name, mapset, &t.c), -1);
+        EXPECT_EQ(std::string(G_last_error()).rfind("raster map <", 0), 0u) << G_last_error();
         EXPECT_EQ(t.c.ordinary_rules.rules, nullptr);
     }
     EXPECT_EQ(G_write_colors("own", "", nullptr), -1);
@@ -412,11 +415,25 @@ TEST(ColourFile, AFailedWriteLeavesTheOldTable) {
     {
         FullDisk full;
         EXPECT_EQ(G_write_colors("map", "", &new_table.c), -1);
+        EXPECT_NE(std::string(G_last_error()).find(" the colour file colr/map"), std::string::npos)
+            << G_last_error();
+    }
+    {
+        // The temporary file is made, but its stream refuses every write.
+        tovak::FileOps saved = tovak::file_ops;
+        tovak::file_ops.open = [](const char *path, const char *) {
+            std::fclose(std::fopen(path, "w"));
+            return std::fopen(path, "r");
+        };
+        EXPECT_EQ(G_write_colors("map", "", &new_table.c), -1);
+        EXPECT_STREQ(G_last_error(), "cannot write the colour file colr/map");
+        tovak::file_ops = saved;
     }
     {
         tovak::FileOps saved = tovak::file_ops;
         tovak::file_ops.open = [](const char *, const char *) -> std::FILE * { return nullptr; };
         EXPECT_EQ(G_write_colors("map", "", &new_table.c), -1);
+        EXPECT_STREQ(G_last_error(), "cannot create the colour file colr/map");
         tovak::file_ops = saved;
     }
     EXPECT_EQ(TestDb::slurp(db.path("colr/map")), old_text);
@@ -433,6 +450,7 @@ TEST(ColourFile, AnUnreadableTableIsAnError) {
     std::filesystem::create_directories(db.path("colr/map"));  // a directory in its place
     Table t;
     EXPECT_EQ(G_read_colors("map", "", &t.c), -1);
+    EXPECT_STREQ(G_last_error(), "cannot read the colour file colr/map");
     if (::geteuid() != 0) {  // permissions do not stop root
         std::filesystem::remove(db.path("colr/map"));
         TestDb::write(db.path("colr/map"), "tovak colour table 1\n");
@@ -478,6 +496,7 @@ TEST(ColourFile, AMapWithoutATableGetsAGreyScaleOverAllItsValues) {
     std::filesystem::resize_file(db.path("cell/cells"), 20);
     Table damaged;
     EXPECT_EQ(G_read_colors("cells", "", &damaged.c), -1);
+    EXPECT_STREQ(G_last_error(), "cannot read the values of raster map <cells>");
 }
 
 }  // namespace

@@ -130,6 +130,8 @@ TEST(ColorRules, EveryErrorNamesItsLine) {
         G_add_d_raster_color_rule(&a, 9, 9, 9, &b, 9, 9, 9, &kept.c);
         const Color_Rule *before = kept.c.ordinary_rules.rules;
         EXPECT_EQ(read_rules(kept.c, c.text), -1);
+        EXPECT_NE(std::string(G_last_error()).find(c.reason.substr(0, 30)), std::string::npos)
+            << G_last_error();
         EXPECT_EQ(kept.c.ordinary_rules.rules, before);
         EXPECT_EQ(kept.c.ordinary_rules.rule_count, 1);
     }
@@ -215,10 +217,16 @@ TEST_F(Ramps, UnknownRampsAndUnusableRangesLeaveTheTable) {
     Table t;
     G_make_grey_scale_colors(&t.c, 0, 5);
     const Color_Rule *before = t.c.ordinary_rules.rules;
-    for (const char *ramp : {"nosuch", "", "../colors/grey", "Grey", ".grey"})
+    for (const char *ramp : {"nosuch", "", "../colors/grey", "Grey", ".grey"}) {
         EXPECT_EQ(G_make_named_ramp_colors(&t.c, ramp, 0, 1), -1) << ramp;
+        EXPECT_EQ(std::string(G_last_error()).rfind("unknown colour ramp \"", 0), 0u)
+            << G_last_error();
+    }
     EXPECT_EQ(G_make_named_ramp_colors(&t.c, nullptr, 0, 1), -1);
     EXPECT_EQ(G_make_named_ramp_colors(&t.c, "grey", 1, 0), -1);
+    EXPECT_STREQ(G_last_error(),
+                 "colour ramp \"grey\": line 2: a percentage needs a finite range with min no "
+                 "greater than max");
     EXPECT_EQ(G_make_named_ramp_colors(nullptr, "grey", 0, 1), -1);
     EXPECT_EQ(t.c.ordinary_rules.rules, before);
 }

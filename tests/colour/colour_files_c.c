@@ -85,6 +85,9 @@ int main(void) {
 
     /* Errors: an unreadable line leaves the table; removal takes the file. */
     check(read_rules(&rules, "0 red\n1 reed\n", 0, 1) == -1, "a bad colour name was read");
+    check(strcmp(G_last_error(),
+                 "line 2: \"reed\" is not a colour (r:g:b, r g b or a colour name)") == 0,
+          G_last_error());
     check(rules.ordinary_rules.rules != NULL && rules.null_set, "a failed read changed the table");
     G_free_colors(&rules);
     G_remove_colr("map");
