@@ -110,10 +110,12 @@ bool colour_relief(const DemoOptions &opt) {
     int kept = G_write_colors(map, G_mapset(), &made);
     G_free_colors(&made);
     Colors colors;
+    G_init_colors(&colors);
     if (kept != 1 || G_read_colors(map, G_mapset(), &colors) != 1) {
         G_free_colors(&colors);
         G_close_cell(fd);
-        return fail("cannot keep the colour table of %s in colr/%s and read it back", map, map);
+        return fail("cannot keep the colour table of %s in colr/%s and read it back: %s", map, map,
+                    G_last_error());
     }
 
     const int rows = G_window_rows(), cols = G_window_cols();

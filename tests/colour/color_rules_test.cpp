@@ -1,6 +1,9 @@
 // Colour rules as people write them, and the ready ramps.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -229,6 +232,19 @@ TEST_F(Ramps, UnknownRampsAndUnusableRangesLeaveTheTable) {
                  "greater than max");
     EXPECT_EQ(G_make_named_ramp_colors(nullptr, "grey", 0, 1), -1);
     EXPECT_EQ(t.c.ordinary_rules.rules, before);
+}
+
+TEST_F(Ramps, ARampThatCannotBeReadIsAnError) {
+    char tmpl[] = "/tmp/tovak-ramps-XXXXXX";
+    std::string dir = ::mkdtemp(tmpl);
+    std::string bad = dir + "/bad";
+    ASSERT_EQ(::mkdir(bad.c_str(), 0700), 0);  // a directory where a ramp should be
+    tovak::colour::ramp_directory_override = dir;
+    Table t;
+    EXPECT_EQ(G_make_named_ramp_colors(&t.c, "bad", 0, 1), -1);
+    EXPECT_STREQ(G_last_error(), "cannot read the colour ramp \"bad\"");
+    ::rmdir(bad.c_str());
+    ::rmdir(dir.c_str());
 }
 
 TEST(RampDirectory, IsBesideTheFileThatHoldsTheLibrary) {
