@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "getl.hpp"
 #include "gis.h"
 #include "internal.hpp"
 
@@ -20,9 +21,6 @@ constexpr int max_tries = 10;
 // Anything longer than a name is refused, so no more is ever needed.
 constexpr size_t line_keep = size_t{4} * GNAME_MAX;
 
-// Mapset of the last accepted answer; valid until the next prompt.
-char answer_mapset[GMAPSET_MAX];
-
 struct Answer {
     bool end_of_input = false;
     bool too_long = false;
@@ -31,17 +29,15 @@ struct Answer {
 
 Answer read_answer() {
     Answer a;
-    int c = std::getc(stdin);
-    if (c == EOF) {
-        a.end_of_input = true;
-        return a;
-    }
-    for (; c != EOF && c != '\n'; c = std::getc(stdin)) {
+    a.end_of_input = !tovak::read_line(stdin, [&](char c) {
         if (a.text.size() < line_keep)
-            a.text += static_cast<char>(c);
+            a.text += c;
         else
             a.too_long = true;
-    }
+        return true;
+    });
+    if (a.end_of_input)
+        return a;
     size_t first = a.text.find_first_not_of(" \t\r\v\f");
     size_t last = a.text.find_last_not_of(" \t\r\v\f");
     a.text = first == std::string::npos ? std::string() : a.text.substr(first, last - first + 1);
@@ -93,8 +89,7 @@ bool overwrite_confirmed(const char *what, const std::string &name, bool &end_of
 
 const char *accept(char *name, const std::string &bare, const char *mapset) {
     std::snprintf(name, GNAME_MAX, "%s", bare.c_str());
-    std::snprintf(answer_mapset, sizeof answer_mapset, "%s", mapset);
-    return answer_mapset;
+    return tovak::mapset_name(mapset);
 }
 
 const char *ask(const char *prompt, char *name, const char *element, const char *label,

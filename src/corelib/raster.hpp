@@ -36,8 +36,8 @@ struct DataHeader {
 static_assert(sizeof(DataHeader) == 16);
 constexpr char data_magic[4] = {'T', 'V', 'K', 'R'};
 // Longest reclass record that can be valid: the three lines with the
-// longest names.
-constexpr std::size_t reclass_max = 8 + 6 + GNAME_MAX + 8 + GMAPSET_MAX + 2;
+// longest names, each ended by "\r\n".
+constexpr std::size_t reclass_max = 9 + 7 + GNAME_MAX + 9 + GMAPSET_MAX + 2;
 
 // What the first bytes of a data file say it is.
 struct DataKind {

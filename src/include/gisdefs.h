@@ -6,6 +6,12 @@
  * function's comment says what it does, its results and who owns what it
  * returns: a fresh copy for G_free, a static buffer that the next call
  * overwrites, or a pointer that the library keeps valid.
+ *
+ * Memory that the library cannot get for itself is a fatal error in every
+ * function: "ERROR: Out of memory" on standard error and exit status 1
+ * (G_fatal_error); no C++ exception ever reaches the caller.  A service of
+ * the C library that fails for want of memory (opening a stream, say) is
+ * reported as that function reports any other such failure.
  */
 #ifndef TOVAK_GISDEFS_H
 #define TOVAK_GISDEFS_H
@@ -47,8 +53,10 @@ G_API int G_copy(void *dst, const void *src, int n);
 /* Removes white space at both ends of s, in place; returns 0. */
 G_API int G_strip(char *s);
 /* Reads the next line of fp into buf, at most n-1 characters, without its
- * line terminator ("\n", "\r\n" or a lone "\r"); the rest of a longer line
- * is dropped.  Returns 1, or 0 at end of input (buf then holds "").
+ * line end; the rest of a longer line is dropped.  Only "\n" ends a line:
+ * a "\r" directly before it is dropped with it, any other "\r" is an
+ * ordinary character of the line; the end of input ends the last line.
+ * Returns 1, or 0 at end of input (buf then holds "").
  * n must be at least 1. */
 G_API int G_getl(char *buf, int n, FILE *fp);
 
@@ -117,9 +125,14 @@ G_API FILE *G_fopen_new(const char *element, const char *name);
  * the file is not found or cannot be opened. */
 G_API FILE *G_fopen_old(const char *element, const char *name, const char *mapset);
 /* Mapset that holds element/name, searched as G_fopen_old does (a
- * qualified "name@mapset" names its mapset), or null.  The pointer stays
- * valid until the next call of G_find_file or G_find_file2.  The name is
- * never changed.  G_find_file2 is the same operation. */
+ * qualified "name@mapset" names its mapset), or null.  The name is
+ * library-owned: the pointer stays valid and its text unchanged for the
+ * life of the process, whatever the library searches afterwards (each
+ * distinct mapset name is stored once, so two results for one mapset are
+ * the same pointer).  The caller must not change or free it.  The
+ * functions that return a found mapset (G_find_cell, G_find_vector,
+ * G_find_vector2 and the prompts) hand out the same kind of pointer.
+ * G_find_file2 is the same operation. */
 G_API const char *G_find_file(const char *element, const char *name, const char *mapset);
 G_API const char *G_find_file2(const char *element, const char *name, const char *mapset);
 /* Removes element/name of the current mapset: 1 removed, 0 no such file,
@@ -157,8 +170,10 @@ G_API int G__file_name(char *path, size_t size, const char *element,
 /* ===================================================================== */
 
 /* Reads the current mapset's "WIND" file into window (PERMANENT's when
- * MAPSET is unset): 1, or -1 when it is missing or not a valid window
- * (the record is then unchanged). */
+ * MAPSET is unset): 1, with every member of the record set (format and
+ * compressed, which a window file does not hold, are 0 unless the file
+ * gives them), or -1 when it is missing or not a valid window (the record
+ * is then unchanged). */
 G_API int G_get_window(struct Cell_head *window);
 /* Makes window the window of this process (for G_window_rows and
  * friends, and for reading and writing raster rows).  Returns 1. */
@@ -177,7 +192,27 @@ G_API int G_window_cols(void);
 G_API int G_projection(void);
 /* Parses the text of a window (ten lines) or raster header (twelve) into
  * cellhd: 1, or -1 when a line is missing, unknown, repeated or does not
- * parse (cellhd is then unchanged).  Exact inverse of G__write_Cell_head. */
+ * parse (cellhd is then unchanged).  On success every member is set: text
+ * without the "format:" and "compressed:" lines (the window form) gives 0
+ * for both.  Reads back whatever G__write_Cell_head writes.
+ *
+ * Under proj 3 (PROJECTION_LL) the six coordinates and resolutions are
+ * degrees, read in these forms, so that a file written by hand with
+ * decimal degrees reads as well as the writer's own text:
+ *   degrees   "D", "D.d", "D:MM", "D:MM.m", "D:MM:SS" or "D:MM:SS.s":
+ *             whole degrees (any number of digits), then optionally two-
+ *             digit minutes and seconds (one digit or more), each after a
+ *             ':'.  Only the last field may have a decimal fraction, a '.'
+ *             followed by at least one digit; minutes and seconds are
+ *             below 60.  ("45:30:15", "45.5", "45:30.25", "0:00:30.5")
+ *   north, south  degrees and "N" or "S" ("45.5N", "10:15S"); or degrees
+ *             alone ("45.5"), or after a '-' for the south ("-45.5").
+ *   east, west    the same with "E" and "W" ("120:30W", "-120.5", "7").
+ *   resolutions   degrees alone, without sign or letter ("0.25", "0:15").
+ * "S" and "W" and the '-' make the value negative; a sign and a letter
+ * together, a '+', blanks inside the value, lower-case letters, exponents,
+ * "nan" and "inf" do not parse.  The writer always writes the degrees,
+ * minutes and seconds text of G_lat_format and its kin. */
 G_API int G__read_Cell_head(FILE *fp, struct Cell_head *cellhd, int is_cellhd);
 
 /* Latitude, longitude and resolution as degrees, minutes and seconds,
@@ -380,7 +415,8 @@ G_API RASTER_MAP_TYPE G_get_raster_map_type(int fd);
 G_API int G_get_raster_row(int fd, void *buf, int row, RASTER_MAP_TYPE map_type);
 
 /* Mapset holding raster map name (by its header in "cellhd"), searched
- * as G_find_file does, or null.  Valid until the next search. */
+ * as G_find_file does, or null.  Library-owned and valid for the life of
+ * the process, as G_find_file's result. */
 G_API const char *G_find_cell(const char *name, const char *mapset);
 /* Records that map name of the current mapset is a reclass of map
  * base_name (base_mapset null or "": searched as G_find_cell does); name
@@ -618,8 +654,10 @@ G_API int G_make_named_ramp_colors(struct Colors *colors, const char *ramp, DCEL
  * and value, and skips lines without a colon; a key read twice keeps the
  * later value, in the place of the first.  White space at either end of
  * a key or value is therefore not kept by a file.  Lines may be of any
- * length.  A line ends at "\n", "\r\n" or a lone "\r"; a NUL byte ends
- * the text of its line.
+ * length.  Only "\n" ends a line: a "\r" directly before it is dropped
+ * with it, any other "\r" is an ordinary byte of the line (and, being
+ * white space, is trimmed at either end of a key or value).  A NUL byte
+ * ends the text of its line.
  *
  * File status codes: 0 success (lookup: key not present), 1 lookup: key
  * found, -1 the file cannot be read, -2 the list cannot be built, -3 the
@@ -645,8 +683,8 @@ G_API int G_free_key_value(struct Key_Value *kv);
 
 /* Writes the pairs of kv to fd in list order, "%s: %s\n" each; a pair with
  * an empty value is left out.  A pair that would not read back as itself
- * (a key holding ':', '\n' or '\r', or a value holding '\n' or '\r') is
- * not written either.  Every other pair is written even after a failure.
+ * (a key holding ':' or '\n', or a value holding '\n') is not written
+ * either; a '\r' is written as it stands.  Every other pair is written even after a failure.
  * Returns 0, or -1 when a pair was refused or a write failed (and for a
  * null stream or list).  The stream is neither flushed nor closed. */
 G_API int G_fwrite_key_value(FILE *fd, const struct Key_Value *kv);
@@ -785,9 +823,10 @@ G_API int G_legal_filename(const char *s);
  * A name that is too long (GNAME_MAX or more characters), fails
  * G_legal_filename, or does not suit the prompt is refused with its
  * reason on standard error and asked again, at most ten times.
- * Result: the mapset of the map, in a buffer that the next prompt
- * overwrites; or null, with name "", for an empty line, end of input, ten
- * refused answers, or (except G_ask_old) no current mapset.
+ * Result: the mapset of the map, library-owned and valid for the life of
+ * the process as G_find_file's result; or null, with name "", for an
+ * empty line, end of input, ten refused answers, or (except G_ask_old) no
+ * current mapset.
  *   G_ask_old: an existing map, searched as G_find_file does; a qualified
  *     answer names its mapset.
  *   G_ask_new: a map that does not exist in the current mapset yet.
@@ -808,7 +847,8 @@ G_API const char *G_ask_in_mapset(const char *prompt, char *name, const char *el
                                   const char *label);
 
 /* Vector maps live in element "dig".  G_find_vector and G_find_vector2
- * are G_find_file and G_find_file2 on "dig"; the four prompts are the
+ * are G_find_file and G_find_file2 on "dig" (their result is library-owned
+ * and valid for the life of the process); the four prompts are the
  * prompts above on element "dig" with the label "vector" (G_ask_vector_any
  * always warns before an overwrite). */
 G_API const char *G_find_vector(const char *name, const char *mapset);
@@ -867,16 +907,20 @@ G_API const char *G__machine_name(void);
 
 /* Shows the help file $GISBASE/txt/<topic>/<command> (command null:
  * "gen_help") through the user's pager: writes "one moment...\n" on
- * standard error and runs "$TOVAK_PAGER '<path>'" with the shell, waiting
- * for it.  The path is quoted for the shell, so blanks, ';', '$', '`' and
- * '\'' in the topic or command are part of the one path argument; the
- * variable itself is expanded, so a pager setting may carry options.
- * When TOVAK_PAGER is unset or empty, the text is copied to standard
+ * standard error, flushes standard output (what the program printed comes
+ * first) and runs "$TOVAK_PAGER '<path>'" with the shell, waiting for it.
+ * The path is quoted for the shell, so blanks, ';', '$', '`' and '\'' in
+ * the topic or command are part of the one path argument; the variable
+ * itself is expanded, so a pager setting may carry options.  A path that
+ * would begin with '-' (a relative GISBASE) is given as "./<path>", so the
+ * pager never takes it for an option.  When TOVAK_PAGER is unset, empty
+ * or only blanks (space, tab, newline), the text is copied to standard
  * output instead (the shell would otherwise run the help file itself).
- * When GISBASE is unset, topic is null, the command holds '/' or either
- * name has a ".." component, the path does not fit 1023 bytes or the file
- * is not readable, writes "No help available for command [<command>]\n"
- * on standard error instead.  Returns 0 in every case. */
+ * When GISBASE is unset, topic is null, the command is empty or ".", holds
+ * '/' or either name has a ".." component, the path does not fit 1023
+ * bytes or is not a readable regular file (a directory, for one), writes
+ * "No help available for command [<command>]\n" on standard error
+ * instead.  Returns 0 in every case. */
 G_API int G_gishelp(const char *topic, const char *command);
 /* Clears the screen by running "clear" through the shell; a failing
  * "clear" is ignored.  Returns 0. */
@@ -894,19 +938,26 @@ G_API int G_intr_char(void);
 
 /* No effect; returns 0. */
 G_API int init_priority(void);
-/* Raises the process priority to the nice value -10, with the real and
- * effective user IDs exchanged around the change.  Returns 0 when it
- * raised it now, 1 when it was raised already (nothing is done then).  A
- * change that the system refuses is not reported: the result is still 0. */
+/* Raises the process priority to the nice value -10.  The change is tried
+ * with the user IDs as they are; only when the system refuses it is it
+ * tried again with the real and effective user IDs exchanged around it (a
+ * super-user acting as an ordinary user).  The IDs are the same afterwards
+ * as before.  Returns 0 when it raised it now, 1 when it was raised already
+ * (nothing is done then).  A change that the system refuses both ways is
+ * not reported: the result is still 0. */
 G_API int set_priority(void);
-/* Sets the process priority back to the nice value 0 (the IDs exchanged
- * around the change as above), raised or not.  Returns 0. */
+/* Sets the process priority back to the nice value 0, raised or not, tried
+ * as set_priority tries it.  Returns 0. */
 G_API int unset_priority(void);
-/* Gives up super-user privileges for good: setuid with the effective user
- * ID, or with the real one when the effective ID is 0.  Returns 0 when
- * both the real and the effective user ID are now that ID.  Otherwise
- * (both IDs 0, setuid refused, or an ID left different) writes
- * "Set_uid_to_user () failed!\n" on standard error and returns -1. */
+/* Gives up super-user privileges for good.  The chosen ID is the effective
+ * user ID, or the real one when the effective ID is 0.  The effective and
+ * saved set-user-IDs become the chosen one, and so does the real ID when it
+ * is 0 (an ordinary real ID is kept: a program set-user-ID to an ordinary
+ * account still knows who ran it).  Returns 0 when afterwards none of the
+ * real, effective and saved user IDs is 0 and the effective one is the
+ * chosen one, so that no way back to the super-user remains.  Otherwise
+ * (all IDs 0, or the system refused) writes "Set_uid_to_user () failed!\n"
+ * on standard error and returns -1. */
 G_API int set_uid_to_user(void);
 
 /* ===================================================================== */
