@@ -17,11 +17,11 @@ extern "C" {
 /* Most raster maps open at once. */
 #define G_MAX_OPEN_RASTERS 256
 
-/* One open raster map; the raster store owns the details behind `impl`. */
+/* One descriptor of the raster store, as other modules may see it: the
+ * store keeps the open map itself in a table of its own. */
 struct G__fileinfo {
     int open_mode;            /* 0: not open, else the store's open mode */
     RASTER_MAP_TYPE map_type; /* cell type of the map on disk */
-    void *impl;               /* the raster store's own record */
 };
 
 struct G__state {

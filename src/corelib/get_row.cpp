@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "internal.hpp"
@@ -53,24 +54,53 @@ int map_row(const Cell_head &h, const Cell_head &w, int row) {
     return d >= 0 && d < h.rows ? static_cast<int>(d) : -1;
 }
 
-// One window row of mask values, reused from call to call.
-std::vector<DCELL> mask_row;
+// One window row of the mask in its own type, reused from call to call.
+std::vector<unsigned char> mask_row;
+
+// Where the mask cell is null or 0, the cell of buf becomes null.
+template <class M, class T>
+void blank(const M *mask, T *buf, int cols, T null) noexcept {
+    for (int c = 0; c < cols; ++c) {
+        const M m = mask[c];
+        bool off;
+        if constexpr (std::is_same_v<M, CELL>)
+            off = m == cell_null || m == 0;
+        else
+            off = !(m < 0 || m > 0);  // 0 or NaN
+        if (off)
+            buf[c] = null;
+    }
+}
+
+template <class M>
+void blank_as(const M *mask, void *buf, int cols, RASTER_MAP_TYPE type) noexcept {
+    if (type == CELL_TYPE) {
+        blank<M, CELL>(mask, static_cast<CELL *>(buf), cols, cell_null);
+    } else if (type == FCELL_TYPE) {
+        FCELL null;
+        G_set_null_value(&null, 1, FCELL_TYPE);
+        blank<M, FCELL>(mask, static_cast<FCELL *>(buf), cols, null);
+    } else {
+        DCELL null;
+        G_set_null_value(&null, 1, DCELL_TYPE);
+        blank<M, DCELL>(mask, static_cast<DCELL *>(buf), cols, null);
+    }
+}
 
 // Nulls where the mask is null or 0.  False when the mask cannot be read.
 bool apply_mask(void *buf, int row, RASTER_MAP_TYPE type, int cols) {
     OpenMap *mask = lookup(G__.mask_fd, reading);
     if (!mask || !mask->is_mask)
         return true;
-    mask_row.resize(static_cast<std::size_t>(cols));
-    if (!read_row(*mask, mask_row.data(), row, DCELL_TYPE))
+    mask_row.resize(static_cast<std::size_t>(cols) * type_bytes(mask->type));
+    if (!read_row(*mask, mask_row.data(), row, mask->type))
         return false;
-    auto *p = static_cast<unsigned char *>(buf);
-    const std::size_t size = type_bytes(type);
-    for (int c = 0; c < cols; ++c) {
-        DCELL v = mask_row[static_cast<std::size_t>(c)];
-        if (std::isnan(v) || v == 0)
-            G_set_null_value(p + static_cast<std::size_t>(c) * size, 1, type);
-    }
+    if (mask->type == CELL_TYPE)
+        blank_as(reinterpret_cast<const CELL *>(mask_row.data()), buf, cols, type);
+    else if (mask->type == FCELL_TYPE)
+        blank_as(reinterpret_cast<const FCELL *>(mask_row.data()), buf, cols, type);
+    else
+        blank_as(reinterpret_cast<const DCELL *>(mask_row.data()), buf, cols, type);
     return true;
 }
 
@@ -86,16 +116,32 @@ bool read_row(OpenMap &m, void *buf, int row, RASTER_MAP_TYPE type) {
         return true;
     }
     const std::size_t size = type_bytes(m.type);
-    const off_t start = static_cast<off_t>(sizeof(DataHeader)) + static_cast<off_t>(mr) * static_cast<off_t>(m.row_bytes);
     // The hot path: the window is the map's own grid and the type is the
     // map's, so the row goes straight from the file into the caller's buffer.
     if (m.identity && type == m.type)
-        return read_at(m.data_fd, buf, m.row_bytes, start);
+        return read_map_row(m, mr, buf);
 
-    const auto span = static_cast<std::size_t>(std::int64_t{m.span_hi} - m.span_lo + 1);
-    m.scratch.resize(span * size);
-    if (!read_at(m.data_fd, m.scratch.data(), m.scratch.size(), start + static_cast<off_t>(m.span_lo * size)))
-        return false;
+    if (m.data.codec == Codec::none) {
+        // Only the span of map columns that the window needs is read, and
+        // never more than the file holds.
+        const auto span = static_cast<std::size_t>(std::int64_t{m.span_hi} - m.span_lo + 1);
+        const std::uint64_t at = m.data.rows_at + static_cast<std::uint64_t>(mr) * m.row_bytes +
+                                 static_cast<std::uint64_t>(m.span_lo) * size;
+        if (at + span * size > m.file_size)
+            return false;
+        m.scratch.resize(span * size);
+        if (!read_at(m.data_fd, m.scratch.data(), m.scratch.size(), static_cast<off_t>(at)))
+            return false;
+        if (m.data.version == 2)
+            from_little_endian(m.scratch.data(), span, size);
+    } else {
+        // A compressed row is decoded whole; the span is then a part of it.
+        m.scratch.resize(m.row_bytes);
+        if (!read_map_row(m, mr, m.scratch.data()))
+            return false;
+        std::memmove(m.scratch.data(), m.scratch.data() + static_cast<std::size_t>(m.span_lo) * size,
+                     static_cast<std::size_t>(m.span_hi - m.span_lo + 1) * size);
+    }
     if (m.identity) {
         convert(m.scratch.data(), m.type, buf, type, w.cols);
         return true;
