@@ -16,9 +16,10 @@ namespace tovak::testing {
 
 class TestDb {
 public:
-    explicit TestDb(const std::string &mapset = "user1") {
-        char tmpl[] = "/tmp/tovak-test-XXXXXX";
-        root_ = ::mkdtemp(tmpl);
+    // parent: the directory to make the database in.
+    explicit TestDb(const std::string &mapset = "user1", const std::string &parent = "/tmp") {
+        std::string tmpl = parent + "/tovak-test-XXXXXX";
+        root_ = ::mkdtemp(tmpl.data());
         std::filesystem::create_directories(root_ + "/demo/PERMANENT");
         std::filesystem::create_directories(root_ + "/demo/" + mapset);
         G_setenv("GISDBASE", root_.c_str());
