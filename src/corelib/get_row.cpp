@@ -57,33 +57,36 @@ int map_row(const Cell_head &h, const Cell_head &w, int row) {
 // One window row of the mask in its own type, reused from call to call.
 std::vector<unsigned char> mask_row;
 
-// Where the mask cell is null or 0, the cell of buf becomes null.
-template <class M, class T>
-void blank(const M *mask, T *buf, int cols, T null) noexcept {
-    for (int c = 0; c < cols; ++c) {
-        const M m = mask[c];
-        bool off;
-        if constexpr (std::is_same_v<M, CELL>)
-            off = m == cell_null || m == 0;
-        else
-            off = !(m < 0 || m > 0);  // 0 or NaN
-        if (off)
-            buf[c] = null;
-    }
-}
+// The window columns that the mask blanks (null or 0), as runs [first,
+// last), made from one row of the mask.  A mask is mostly large patches:
+// while the rows of the window fall on the same stored mask row (the same
+// row, or a compressed row stored once for several), the runs are reused
+// and the mask is not read again.
+struct MaskRuns {
+    std::uint64_t serial = 0;         // the open mask they were made from
+    std::uint64_t key = UINT64_MAX;   // the stored mask row
+    Cell_head window{};               // the window columns they are in
+    std::vector<std::pair<int, int>> runs;
+} mask_runs;
 
 template <class M>
-void blank_as(const M *mask, void *buf, int cols, RASTER_MAP_TYPE type) noexcept {
-    if (type == CELL_TYPE) {
-        blank<M, CELL>(mask, static_cast<CELL *>(buf), cols, cell_null);
-    } else if (type == FCELL_TYPE) {
-        FCELL null;
-        G_set_null_value(&null, 1, FCELL_TYPE);
-        blank<M, FCELL>(mask, static_cast<FCELL *>(buf), cols, null);
-    } else {
-        DCELL null;
-        G_set_null_value(&null, 1, DCELL_TYPE);
-        blank<M, DCELL>(mask, static_cast<DCELL *>(buf), cols, null);
+void find_runs(const M *mask, int cols, std::vector<std::pair<int, int>> &runs) {
+    runs.clear();
+    for (int c = 0; c < cols;) {
+        auto off = [&](int i) {
+            if constexpr (std::is_same_v<M, CELL>)
+                return mask[i] == cell_null || mask[i] == 0;
+            else
+                return !(mask[i] < 0 || mask[i] > 0);  // 0 or NaN
+        };
+        if (!off(c)) {
+            ++c;
+            continue;
+        }
+        const int first = c;
+        while (c < cols && off(c))
+            ++c;
+        runs.emplace_back(first, c);
     }
 }
 
@@ -92,15 +95,32 @@ bool apply_mask(void *buf, int row, RASTER_MAP_TYPE type, int cols) {
     OpenMap *mask = lookup(G__.mask_fd, reading);
     if (!mask || !mask->is_mask)
         return true;
-    mask_row.resize(static_cast<std::size_t>(cols) * type_bytes(mask->type));
-    if (!read_row(*mask, mask_row.data(), row, mask->type))
-        return false;
-    if (mask->type == CELL_TYPE)
-        blank_as(reinterpret_cast<const CELL *>(mask_row.data()), buf, cols, type);
-    else if (mask->type == FCELL_TYPE)
-        blank_as(reinterpret_cast<const FCELL *>(mask_row.data()), buf, cols, type);
-    else
-        blank_as(reinterpret_cast<const DCELL *>(mask_row.data()), buf, cols, type);
+    const Cell_head &w = G__.window;
+    const int mr = map_row(mask->head, w, row);
+    std::uint64_t key = UINT64_MAX - 1;  // outside the mask: all of it blanks
+    if (mr >= 0)
+        key = mask->data.codec == Codec::zstd ? mask->extent[static_cast<std::size_t>(mr)].first
+                                              : static_cast<std::uint64_t>(mr);
+    MaskRuns &m = mask_runs;
+    if (m.serial != mask->serial || m.key != key || !same_columns(m.window, w) || m.window.cols != cols) {
+        m.key = UINT64_MAX;
+        mask_row.resize(static_cast<std::size_t>(cols) * type_bytes(mask->type));
+        if (!read_row(*mask, mask_row.data(), row, mask->type))
+            return false;
+        if (mask->type == CELL_TYPE)
+            find_runs(reinterpret_cast<const CELL *>(mask_row.data()), cols, m.runs);
+        else if (mask->type == FCELL_TYPE)
+            find_runs(reinterpret_cast<const FCELL *>(mask_row.data()), cols, m.runs);
+        else
+            find_runs(reinterpret_cast<const DCELL *>(mask_row.data()), cols, m.runs);
+        m.serial = mask->serial;
+        m.key = key;
+        m.window = w;
+    }
+    auto *p = static_cast<unsigned char *>(buf);
+    const std::size_t size = type_bytes(type);
+    for (auto [first, last] : m.runs)
+        G_set_null_value(p + static_cast<std::size_t>(first) * size, last - first, type);
     return true;
 }
 

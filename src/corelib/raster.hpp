@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "G.h"
@@ -179,6 +180,7 @@ private:
     std::string pending_;    // rows not yet written, ending at end_
     std::vector<std::uint64_t> index_;
     std::unique_ptr<RowEncoder> encoder_;
+    std::string last_;  // the stored form of the row before
 };
 
 // One open map.
@@ -191,7 +193,11 @@ struct OpenMap {
     int data_fd = -1;
     DataHead data;                      // the start of the data file
     std::uint64_t file_size = 0;        // bytes the data file holds
-    std::vector<std::uint64_t> index;   // compressed: rows + 1 row offsets
+    // compressed: where each row's stored bytes begin and end (a row equal
+    // to the one before it shares its bytes), and the last row decoded
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> extent;
+    std::uint64_t cached_at = UINT64_MAX;
+    std::vector<unsigned char> cached;
     bool is_mask = false;  // this map is the mask (or the mask's base)
     struct Cell_head mapped {};  // the window that col_of was made for
     bool have_map = false;
@@ -205,6 +211,8 @@ struct OpenMap {
 
     // writing
     std::unique_ptr<MapWriter> writer;
+
+    std::uint64_t serial;  // never the same for two maps opened in a process
 
     OpenMap();
     OpenMap(const OpenMap &) = delete;

@@ -153,6 +153,15 @@ void unpredict(const unsigned char *planes, std::size_t n, unsigned char *row) n
     }
 }
 
+// A plane of noise: hardly a byte equals the one before it (about 1 in 256
+// for random bytes).  zstd would spend time on it and save nothing.
+bool noise(const unsigned char *plane, std::size_t n) noexcept {
+    std::size_t same = 0;
+    for (std::size_t i = 1; i < n; ++i)
+        same += plane[i] == plane[i - 1];
+    return same * 16 < n;
+}
+
 bool is_null_row(const unsigned char *row, RASTER_MAP_TYPE type, std::size_t n) noexcept {
     if (type == CELL_TYPE) {
         for (std::size_t i = 0; i < n; ++i) {
@@ -236,7 +245,7 @@ void to_little_endian(void *values, std::size_t count, std::size_t size) noexcep
 
 // --- the row codec ---------------------------------------------------------
 
-std::size_t stored_row_max(std::size_t row_bytes) noexcept { return 1 + ZSTD_compressBound(row_bytes); }
+std::size_t stored_row_max(std::size_t row_bytes) noexcept { return 2 + ZSTD_compressBound(row_bytes); }
 
 RowEncoder::RowEncoder(RASTER_MAP_TYPE type, int cols)
     : type_(type), count_(static_cast<std::size_t>(cols)), row_bytes_(count_ * type_bytes(type)),
@@ -256,11 +265,22 @@ std::string_view RowEncoder::encode(const void *row) {
         predict<std::uint32_t>(r, count_, work_.data());
     else
         predict<std::uint64_t>(r, count_, work_.data());
-    std::size_t n = cctx_ ? ZSTD_compressCCtx(static_cast<ZSTD_CCtx *>(cctx_), out_.data() + 1,
-                                              out_.size() - 1, work_.data(), row_bytes_, zstd_level)
+    // The low planes of floating values are mostly noise: they are stored
+    // as they are, and zstd gets the planes above them.
+    const std::size_t size = type_bytes(type_);
+    std::size_t raw = 0;
+    while (raw + 1 < size && noise(work_.data() + raw * count_, count_))
+        ++raw;
+    const std::size_t raw_bytes = raw * count_;
+    out_[1] = static_cast<unsigned char>(raw);
+    std::memcpy(out_.data() + 2, work_.data(), raw_bytes);
+    std::size_t n = cctx_ ? ZSTD_compressCCtx(static_cast<ZSTD_CCtx *>(cctx_), out_.data() + 2 + raw_bytes,
+                                              out_.size() - 2 - raw_bytes, work_.data() + raw_bytes,
+                                              row_bytes_ - raw_bytes, zstd_level)
                           : 0;
     if (!cctx_ || ZSTD_isError(n))
         return {};
+    n += 1 + raw_bytes;
     if (n < row_bytes_) {
         out_[0] = row_zstd;
         return {reinterpret_cast<const char *>(out_.data()), n + 1};
@@ -294,17 +314,26 @@ bool decode_row(std::string_view stored, RASTER_MAP_TYPE type, int cols, void *d
         from_little_endian(dst, count, size);
         return true;
     case row_zstd: {
-        // The frame must say its size, and say the row's.
-        if (ZSTD_getFrameContentSize(stored.data(), stored.size()) != row_bytes)
+        // The count of planes stored as they are, those planes, then one
+        // zstd frame that must say its size, and say the rest's.
+        if (stored.empty() || static_cast<unsigned char>(stored[0]) >= size)
+            return false;
+        const std::size_t raw_bytes = static_cast<unsigned char>(stored[0]) * count;
+        stored.remove_prefix(1);
+        if (stored.size() < raw_bytes)
+            return false;
+        const std::string_view frame = stored.substr(raw_bytes);
+        if (ZSTD_getFrameContentSize(frame.data(), frame.size()) != row_bytes - raw_bytes)
             return false;
         if (!ctx)
             ctx = ZSTD_createDCtx();
         if (!ctx)
             return false;
         work.resize(row_bytes);
-        std::size_t n = ZSTD_decompressDCtx(static_cast<ZSTD_DCtx *>(ctx), work.data(), row_bytes,
-                                            stored.data(), stored.size());
-        if (ZSTD_isError(n) || n != row_bytes)
+        std::memcpy(work.data(), stored.data(), raw_bytes);
+        std::size_t n = ZSTD_decompressDCtx(static_cast<ZSTD_DCtx *>(ctx), work.data() + raw_bytes,
+                                            row_bytes - raw_bytes, frame.data(), frame.size());
+        if (ZSTD_isError(n) || n != row_bytes - raw_bytes)
             return false;
         auto *out = static_cast<unsigned char *>(dst);
         if (size == 4)

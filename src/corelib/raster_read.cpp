@@ -55,21 +55,25 @@ bool choose_grid(const std::string &text, const DataHead &d, Cell_head &out) {
 }
 
 // The row index of a compressed map: rows + 1 offsets in order, all within
-// the file and after the index itself.
+// the file and after the index itself.  A row whose start is the next
+// row's start has the bytes of the row before it; the first row has its own.
 bool load_index(OpenMap &m) {
     const auto n = static_cast<std::uint64_t>(m.data.rows) + 1;
     const std::uint64_t end = m.data.rows_at + n * 8;
     if (end > m.file_size)
         return false;  // never allocate for entries the file does not hold
-    m.index.resize(n);
-    if (!read_at(m.data_fd, m.index.data(), n * 8, static_cast<off_t>(m.data.rows_at)))
+    std::vector<std::uint64_t> index(n);
+    if (!read_at(m.data_fd, index.data(), n * 8, static_cast<off_t>(m.data.rows_at)))
         return false;
-    from_little_endian(m.index.data(), n, 8);
-    if (m.index[0] < end || m.index[n - 1] > m.file_size)
+    from_little_endian(index.data(), n, 8);
+    if (index[0] < end || index[n - 1] > m.file_size || index[1] == index[0])
         return false;
-    for (std::uint64_t i = 1; i < n; ++i)
-        if (m.index[i] < m.index[i - 1])
+    m.extent.resize(n - 1);
+    for (std::uint64_t i = 0; i + 1 < n; ++i) {
+        if (index[i + 1] < index[i])
             return false;
+        m.extent[i] = index[i + 1] == index[i] ? m.extent[i - 1] : std::pair{index[i], index[i + 1]};
+    }
     return true;
 }
 
@@ -239,15 +243,23 @@ bool read_map_row(OpenMap &m, int mr, void *dst) {
             from_little_endian(dst, static_cast<std::size_t>(m.head.cols), type_bytes(m.type));
         return true;
     }
-    const std::uint64_t lo = m.index[static_cast<std::size_t>(mr)];
-    const std::uint64_t n = m.index[static_cast<std::size_t>(mr) + 1] - lo;
-    if (n == 0 || n > stored_row_max(m.row_bytes))
-        return false;
-    m.stored.resize(n);
-    if (!read_at(m.data_fd, m.stored.data(), n, static_cast<off_t>(lo)))
-        return false;
-    return decode_row({reinterpret_cast<const char *>(m.stored.data()), n}, m.type, m.head.cols, dst, m.work,
-                      m.decoder);
+    const auto [lo, hi] = m.extent[static_cast<std::size_t>(mr)];
+    // Rows stored once for several (all-null rows, patches) decode once.
+    if (lo != m.cached_at) {
+        const std::uint64_t n = hi - lo;
+        m.cached_at = UINT64_MAX;
+        if (n > stored_row_max(m.row_bytes))
+            return false;
+        m.stored.resize(n);
+        m.cached.resize(m.row_bytes);
+        if (!read_at(m.data_fd, m.stored.data(), n, static_cast<off_t>(lo)) ||
+            !decode_row({reinterpret_cast<const char *>(m.stored.data()), n}, m.type, m.head.cols, m.cached.data(),
+                        m.work, m.decoder))
+            return false;
+        m.cached_at = lo;
+    }
+    std::memcpy(dst, m.cached.data(), m.row_bytes);
+    return true;
 }
 
 }  // namespace tovak::raster

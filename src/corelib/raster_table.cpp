@@ -15,7 +15,10 @@ std::array<OpenMap *, G_MAX_OPEN_RASTERS> maps{};
 
 }  // namespace
 
-OpenMap::OpenMap() = default;
+OpenMap::OpenMap() {
+    static std::uint64_t opened = 0;
+    serial = ++opened;
+}
 
 OpenMap::~OpenMap() {
     if (data_fd >= 0)

@@ -145,6 +145,13 @@ bool MapWriter::put(const void *values) {
         if (bytes.empty())
             return false;
         index_[static_cast<std::size_t>(rows_written)] = end_;
+        // A row stored just as the one before it takes no bytes: its start
+        // is the next row's, and readers take the row before's bytes.
+        if (rows_written > 0 && bytes == last_) {
+            ++rows_written;
+            return true;
+        }
+        last_.assign(bytes);
     } else {
         bytes = {static_cast<const char *>(values), row_bytes_};
     }
