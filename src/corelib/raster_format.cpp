@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view reclass_tag = "reclass\n";
 // Fast enough that writing a compressed map costs little more than
 // writing it plain, and smaller than the usual deflate files.
-constexpr int zstd_level = 3;
+constexpr int zstd_level = 1;
 
 // --- little-endian numbers -------------------------------------------
 
