@@ -7,12 +7,17 @@
 
 #include <string>
 
+#include "gis.h"
+
 struct DemoOptions {
     std::string db = "demo-db"; // the database directory (GISDBASE)
     bool ll = false;            // a latitude-longitude region
     bool mask = false;          // put a MASK in force
     bool random = false;        // random colours instead of a grey scale
 };
+
+// The region of the demo: UTM, or latitude-longitude with --ll.
+struct Cell_head demo_region(bool ll);
 
 // Each step prints what it did and returns false on a failure, which it
 // has already reported on standard error.

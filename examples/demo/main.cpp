@@ -46,18 +46,24 @@ const char *usage =
     "option.\n";
 
 // The database: GISDBASE, location "demo", mapsets PERMANENT and user1.
+// The database directory is the demo's own choice, so it makes it; the
+// location and mapset are made through the library, once.
 bool make_database(const DemoOptions &opt) {
     std::error_code ec;
-    for (const char *mapset : {"PERMANENT", "user1"})
-        if (!ec)
-            std::filesystem::create_directories(opt.db + "/demo/" + mapset, ec);
+    std::filesystem::create_directories(opt.db, ec);
     if (ec)
         return fail("cannot make %s: %s", opt.db.c_str(), ec.message().c_str());
     std::string abs = std::filesystem::absolute(opt.db, ec).string();
     if (ec)
         return fail("cannot find %s: %s", opt.db.c_str(), ec.message().c_str());
     G_setenv("GISDBASE", abs.c_str());
+    struct Cell_head region = demo_region(opt.ll);
+    if (!std::filesystem::is_directory(abs + "/demo/PERMANENT") &&
+        G_make_location("demo", &region) != 1)
+        return fail("cannot make location demo: %s", G_last_error());
     G_setenv("LOCATION_NAME", "demo");
+    if (G_make_mapset("user1") < 0)
+        return fail("cannot make mapset user1: %s", G_last_error());
     G_setenv("MAPSET", "user1");
     std::printf("database: %s (location demo, mapsets PERMANENT and user1)\n", abs.c_str());
     return true;

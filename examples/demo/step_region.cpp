@@ -4,8 +4,6 @@
 #include "demo.hpp"
 #include "gis.h"
 
-namespace {
-
 // 300 x 400 cells of 100 m in UTM zone 32, or 200 x 360 cells of 45" in
 // latitude-longitude over about the same part of the world.
 struct Cell_head demo_region(bool ll) {
@@ -30,8 +28,6 @@ struct Cell_head demo_region(bool ll) {
     w.cols = static_cast<int>((w.east - w.west) / w.ew_res + 0.5);
     return w;
 }
-
-}  // namespace
 
 bool step_region(const DemoOptions &opt) {
     struct Cell_head w = demo_region(opt.ll);

@@ -20,9 +20,6 @@ constexpr int max_tries = 10;
 // Anything longer than a name is refused, so no more is ever needed.
 constexpr size_t line_keep = size_t{4} * GNAME_MAX;
 
-// Mapset of the last accepted answer; valid until the next prompt.
-char answer_mapset[GMAPSET_MAX];
-
 struct Answer {
     bool end_of_input = false;
     bool too_long = false;
@@ -93,8 +90,7 @@ bool overwrite_confirmed(const char *what, const std::string &name, bool &end_of
 
 const char *accept(char *name, const std::string &bare, const char *mapset) {
     std::snprintf(name, GNAME_MAX, "%s", bare.c_str());
-    std::snprintf(answer_mapset, sizeof answer_mapset, "%s", mapset);
-    return answer_mapset;
+    return tovak::mapset_name(mapset);
 }
 
 const char *ask(const char *prompt, char *name, const char *element, const char *label,

@@ -1,9 +1,12 @@
-// error: warnings and fatal errors on standard error.
+// error: warnings and fatal errors on standard error, and the reason for
+// the last failure reported through a result.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "gis.h"
+#include "internal.hpp"
 
 namespace {
 
@@ -16,9 +19,53 @@ void print_message(const char *label, const char *fmt, va_list ap) {
     std::fflush(stderr);
 }
 
+// The reason of the last failure of this thread.  A fixed buffer, so that
+// recording a reason never allocates (a reason may follow a failed
+// allocation).
+constexpr std::size_t reason_size = 1024;
+thread_local char last_reason[reason_size];
+
 }  // namespace
 
+namespace tovak {
+
+namespace {
+
+void record(const char *fmt, va_list ap) noexcept {
+    char text[reason_size];
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    // Names come from callers and files: a control byte or a byte above
+    // ASCII must not break the one line that the reason is.
+    for (char *p = text; *p; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        if (c < ' ' || c > '~')
+            *p = '?';
+    }
+    std::memcpy(last_reason, text, sizeof text);
+}
+
+}  // namespace
+
+void set_reason(const char *fmt, ...) noexcept {
+    va_list ap;
+    va_start(ap, fmt);
+    record(fmt, ap);
+    va_end(ap);
+}
+
+int fail(int result, const char *fmt, ...) noexcept {
+    va_list ap;
+    va_start(ap, fmt);
+    record(fmt, ap);
+    va_end(ap);
+    return result;
+}
+
+}  // namespace tovak
+
 extern "C" {
+
+const char *G_last_error(void) { return last_reason; }
 
 int G_warning(const char *fmt, ...) {
     va_list ap;

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "gis.h"
 #include "internal.hpp"
@@ -12,9 +14,6 @@ bool is_file(const std::string &path) {
     struct stat st {};
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
-
-// The found mapset's name; kept valid until the next search.
-std::string found;
 
 const char *find(const char *element, const char *name, const char *mapset) {
     if (!element || !name)
@@ -32,19 +31,31 @@ const char *find(const char *element, const char *name, const char *mapset) {
     if (!where.empty()) {
         if (!is_file(tovak::file_path(element, bare.c_str(), where)))
             return nullptr;
-        found = where;
-        return found.c_str();
+        return tovak::mapset_name(where);
     }
     for (const std::string &candidate : {std::string(G_mapset()), std::string("PERMANENT")}) {
-        if (!candidate.empty() && is_file(tovak::file_path(element, bare.c_str(), candidate))) {
-            found = candidate;
-            return found.c_str();
-        }
+        if (!candidate.empty() && is_file(tovak::file_path(element, bare.c_str(), candidate)))
+            return tovak::mapset_name(candidate);
     }
     return nullptr;
 }
 
 }  // namespace
+
+namespace tovak {
+
+const char *mapset_name(std::string_view name) {
+    // Callers keep a found mapset while the library goes on searching by
+    // itself (the window's first read, the mask check, the title readers),
+    // so no later search may move or change it.  Each distinct name is
+    // stored once and never released, not even at exit, so that a name
+    // is still there for an exit handler.  Only names of mapsets that
+    // exist are kept, and a database has few.
+    static auto *names = new std::unordered_set<std::string>;
+    return names->emplace(name).first->c_str();
+}
+
+}  // namespace tovak
 
 extern "C" {
 

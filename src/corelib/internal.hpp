@@ -71,6 +71,11 @@ std::string mapset_path(std::string_view mapset = {});
 // when the element, the name or the database is not usable.
 std::string file_path(const char *element, const char *name, std::string_view mapset);
 
+// The one stored copy of a mapset name: the pointer stays valid, and the
+// text unchanged, for the life of the process.  Every function that hands
+// a found mapset to its caller hands out this pointer.
+const char *mapset_name(std::string_view name);
+
 // Creates a directory and its missing parents (mode 0777 less the umask).
 bool make_dirs(const std::string &path);
 
@@ -84,6 +89,33 @@ std::string new_file_path(const char *element, const char *name);
 // the old file as it was.
 bool store_cell_head(const char *element, const char *name, const struct Cell_head &cellhd,
                      int is_cellhd);
+
+// The text of a window file (ten lines), as the window writer writes it.
+std::string window_text(const struct Cell_head &window);
+
+// A directory of the database (a location, a mapset) built aside under a
+// hidden temporary name in its parent, then put in place by one rename that
+// never replaces: it appears with all its files or not at all.  Each step
+// records its reason on failure.
+class NewDir {
+public:
+    NewDir() = default;
+    NewDir(const NewDir &) = delete;
+    NewDir &operator=(const NewDir &) = delete;
+    ~NewDir();  // a tree not installed is removed
+
+    // Starts parent/name as an empty temporary directory in parent.
+    bool begin(const std::string &parent, const std::string &name);
+    // A directory or a file (flushed to disk) below the new directory.
+    bool make_subdir(const std::string &relative);
+    bool write_file(const std::string &relative, const std::string &text);
+    // Renames the tree to parent/name: 1, 0 when parent/name exists
+    // already, -1 on any other failure (the tree is then removed).
+    int install();
+
+private:
+    std::string parent_, name_, temp_;
+};
 
 // A file replaced whole.  The new text goes into a temporary file beside
 // the old one (opened through file_ops, with the old file's permission
@@ -113,6 +145,15 @@ private:
     std::string path_, temp_;
     std::FILE *fp_ = nullptr;
 };
+
+// Records the reason for a failure that a public function is about to
+// report through its result, for G_last_error: printf-style, one line.
+// Never prints and never allocates.
+void set_reason(const char *fmt, ...) noexcept G_PRINTF(1, 2);
+
+// Records the reason and gives result, so that a failure path reads
+//     return tovak::fail(-1, "raster map <%s> not found", name);
+int fail(int result, const char *fmt, ...) noexcept G_PRINTF(2, 3);
 
 // Runs f at the C boundary: no exception escapes.  Running out of memory
 // is fatal, as for the allocators; any other exception gives fallback.

@@ -1,5 +1,6 @@
 // ll_format: latitudes, longitudes and resolutions as degrees, minutes and
-// seconds ("45:30:15N"), and the scanner that reads them back.
+// seconds ("45:30:15N"), and the scanner that reads them back, decimal
+// degrees written by hand ("45.5N", "-45.5") as well.
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -66,31 +67,48 @@ void format_dms(double value, char *buf, const char *letters) {
     *p = '\0';
 }
 
-// Parses digits "D[:MM[:SS[.f]]]" at s, moving s past them.
-bool scan_dms(const char *&s, const char *end, double &value) {
-    double deg = 0, min = 0, sec = 0;
-    // Whole degrees: digits only, no sign and no point.
-    const char *digits = s;
-    while (digits < end && *digits >= '0' && *digits <= '9')
+// One field of degrees text: digits, and a decimal fraction ('.' and at
+// least one digit) where fraction allows it.  Exactly width digits before
+// the point when width is not 0.  Only digits and the point are looked
+// at, so "nan", "inf", signs, blanks and exponents never parse.
+bool scan_field(std::string_view field, int width, bool fraction, double &out) {
+    std::size_t digits = 0;
+    while (digits < field.size() && field[digits] >= '0' && field[digits] <= '9')
         ++digits;
-    auto r = std::from_chars(s, digits, deg, std::chars_format::fixed);
-    if (digits == s || r.ec != std::errc())
+    if (digits == 0 || (width != 0 && digits != static_cast<std::size_t>(width)))
         return false;
-    s = r.ptr;
-    if (s < end && *s == ':') {
-        int m = 0;
-        auto rm = std::from_chars(s + 1, end, m);
-        if (rm.ec != std::errc() || rm.ptr - (s + 1) != 2 || m > 59)
+    if (digits < field.size()) {
+        std::string_view rest = field.substr(digits + 1);
+        if (!fraction || field[digits] != '.' || rest.empty() ||
+            rest.find_first_not_of("0123456789") != std::string_view::npos)
             return false;
-        min = m;
-        s = rm.ptr;
-        if (s < end && *s == ':') {
-            auto rs = std::from_chars(s + 1, end, sec, std::chars_format::fixed);
-            if (rs.ec != std::errc() || sec < 0 || sec >= 60)
-                return false;
-            s = rs.ptr;
-        }
     }
+    auto r = std::from_chars(field.data(), field.data() + field.size(), out,
+                             std::chars_format::fixed);
+    return r.ec == std::errc() && r.ptr == field.data() + field.size();
+}
+
+// Degrees without sign or letter: "D", "D:MM" or "D:MM:SS", the last field
+// with an optional decimal fraction; minutes and seconds below 60.
+bool scan_degrees(std::string_view text, double &value) {
+    std::string_view fields[3];
+    int n = 0;
+    for (;;) {
+        auto colon = text.find(':');
+        if (n == 2 && colon != std::string_view::npos)
+            return false;
+        fields[n++] = text.substr(0, colon);
+        if (colon == std::string_view::npos)
+            break;
+        text.remove_prefix(colon + 1);
+    }
+    double deg = 0, min = 0, sec = 0;
+    if (!scan_field(fields[0], 0, n == 1, deg))
+        return false;
+    if (n >= 2 && (!scan_field(fields[1], 2, n == 2, min) || min >= 60))
+        return false;
+    if (n == 3 && (!scan_field(fields[2], 0, true, sec) || sec >= 60))
+        return false;
     value = deg + min / 60.0 + sec / 3600.0;
     return true;
 }
@@ -100,23 +118,24 @@ bool scan_dms(const char *&s, const char *end, double &value) {
 namespace tovak {
 
 bool scan_ll(std::string_view text, char kind, double &value) {
-    const char *s = text.data();
-    const char *end = s + text.size();
-    double v = 0;
-    if (!scan_dms(s, end, v))
-        return false;
+    // A latitude or longitude has its hemisphere letter, or else may carry
+    // a minus sign; never both.  A resolution has neither: the writer
+    // prints no sign for it, so a negative one could not be read back.
     const char *letters = kind == 'n' ? "NS" : kind == 'e' ? "EW" : "";
-    if (*letters) {
-        if (end - s != 1)
-            return false;
-        if (*s == letters[1])
-            v = -v;
-        else if (*s != letters[0])
-            return false;
-    } else if (s != end) {
-        return false;
+    bool negative = false;
+    if (*letters && !text.empty()) {
+        if (text.back() == letters[0] || text.back() == letters[1]) {
+            negative = text.back() == letters[1];
+            text.remove_suffix(1);
+        } else if (text.front() == '-') {
+            negative = true;
+            text.remove_prefix(1);
+        }
     }
-    value = v;
+    double v = 0;
+    if (!scan_degrees(text, v))
+        return false;
+    value = negative ? -v : v;
     return true;
 }
 

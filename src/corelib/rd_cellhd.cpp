@@ -79,6 +79,11 @@ extern "C" int G__read_Cell_head(FILE *fp, struct Cell_head *cellhd, int is_cell
               parse_coord(values[WEST], h.proj, 'e', h.west) &&
               parse_coord(values[EWRES], h.proj, 'r', h.ew_res) &&
               parse_coord(values[NSRES], h.proj, 'r', h.ns_res);
+    // The window form describes no cell data: its record says "format 0,
+    // not compressed" rather than keep what the caller's record held, so
+    // that every member is set and the record may go on to G_put_cellhd.
+    h.format = 0;
+    h.compressed = 0;
     if (ok && seen[FORMAT])
         ok = parse_int(values[FORMAT], h.format);
     if (ok && seen[COMPRESSED])

@@ -3,6 +3,7 @@
 
 #include "G.h"
 #include "gis.h"
+#include "internal.hpp"
 
 extern "C" {
 
@@ -33,6 +34,15 @@ void G__init_window(void) {
         G_set_window(&wind);
     else
         G__.window = wind;
+}
+
+int G_get_set_window(struct Cell_head *window) {
+    G__init_window();
+    if (!G__.window_set)
+        return tovak::fail(-1, "no window: no readable WIND in mapset <%s> and none set",
+                           *G_mapset() ? G_mapset() : "PERMANENT");
+    *window = G__.window;
+    return 0;
 }
 
 int G_window_rows(void) {

@@ -1,5 +1,7 @@
 // wr_cellhd: a Cell_head as the text of a window or raster header file.
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "gis.h"
@@ -44,6 +46,19 @@ bool store_cell_head(const char *element, const char *name, const struct Cell_he
         G__write_Cell_head(file.stream(), &cellhd, is_cellhd);
         return file.commit();
     });
+}
+
+std::string window_text(const struct Cell_head &window) {
+    char *text = nullptr;
+    std::size_t size = 0;
+    std::FILE *fp = open_memstream(&text, &size);
+    if (!fp)
+        throw std::bad_alloc();
+    G__write_Cell_head(fp, &window, 0);
+    std::fclose(fp);
+    std::string s(text, size);
+    std::free(text);
+    return s;
 }
 
 }  // namespace tovak

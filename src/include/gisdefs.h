@@ -63,6 +63,16 @@ G_API int G_warning(const char *fmt, ...) G_PRINTF(1, 2);
 /* Prints "ERROR: <text>\n" on standard error (the text cut as for
  * G_warning) and exits the process with status 1; never returns. */
 G_API G_NORETURN void G_fatal_error(const char *fmt, ...) G_PRINTF(1, 2);
+/* The reason for the last failure that a library function of the calling
+ * thread reported through its result: one line naming the object and the
+ * cause, such as "raster map <elev@PERMANENT> not found".  "" before any
+ * failure.  A call that succeeds leaves it as it was, so read it right
+ * after the failing call, as errno.  Nothing is printed when a reason is
+ * recorded.  The text is cut to its first 1023 bytes; a byte of a name
+ * that is not printable ASCII is shown as '?', so the reason stays one
+ * line.  The pointer is to a buffer of the thread that the library keeps
+ * valid; the next recorded failure of that thread overwrites it. */
+G_API const char *G_last_error(void);
 
 /* ===================================================================== */
 /* GIS variables and the current mapset (env)                             */
@@ -107,14 +117,40 @@ G_API FILE *G_fopen_new(const char *element, const char *name);
  * the file is not found or cannot be opened. */
 G_API FILE *G_fopen_old(const char *element, const char *name, const char *mapset);
 /* Mapset that holds element/name, searched as G_fopen_old does (a
- * qualified "name@mapset" names its mapset), or null.  The pointer stays
- * valid until the next call of G_find_file or G_find_file2.  The name is
- * never changed.  G_find_file2 is the same operation. */
+ * qualified "name@mapset" names its mapset), or null.  The name is
+ * library-owned: the pointer stays valid and its text unchanged for the
+ * life of the process, whatever the library searches afterwards (each
+ * distinct mapset name is stored once, so two results for one mapset are
+ * the same pointer).  The caller must not change or free it.  The
+ * functions that return a found mapset (G_find_cell, G_find_vector,
+ * G_find_vector2 and the prompts) hand out the same kind of pointer.
+ * G_find_file2 is the same operation. */
 G_API const char *G_find_file(const char *element, const char *name, const char *mapset);
 G_API const char *G_find_file2(const char *element, const char *name, const char *mapset);
 /* Removes element/name of the current mapset: 1 removed, 0 no such file,
  * -1 the name is illegal or the file could not be removed. */
 G_API int G_remove(const char *element, const char *name);
+/* Makes the location `location` in the existing directory $GISDBASE, with
+ * its mapset "PERMANENT" holding the default region "DEFAULT_WIND" and the
+ * window "WIND", both the text of region as G_put_window writes it.  The
+ * region must have at least one row and column, finite edges with north
+ * above south and east beyond west, and positive resolutions.  The
+ * location is built under a hidden name and renamed into place, so it
+ * appears whole or not at all.  Returns 1 when made; -1 (with the reason
+ * for G_last_error) when GISDBASE is unset or not a directory, the name is
+ * not legal, the region is not usable, the location exists, or a file
+ * cannot be made (nothing half-made is left).  LOCATION_NAME is not
+ * changed: set it to work in the new location. */
+G_API int G_make_location(const char *location, const struct Cell_head *region);
+/* Makes the mapset `mapset` in the current location, which must hold
+ * "PERMANENT", with a "WIND" holding the location's default region
+ * (PERMANENT's "DEFAULT_WIND", or its "WIND" when there is none).  The
+ * mapset appears whole or not at all.  Returns 1 when made, 0 when it
+ * exists already (nothing is changed), -1 (with the reason) when the name
+ * is not legal, the database or location is not set or not there, the
+ * default region is missing or damaged, or a file cannot be made.
+ * MAPSET is not changed. */
+G_API int G_make_mapset(const char *mapset);
 /* Path of element/name in a mapset (null or "": the current one) into
  * path, at most size bytes: 0, or -1 when it does not fit or the names
  * are illegal. */
@@ -126,12 +162,20 @@ G_API int G__file_name(char *path, size_t size, const char *element,
 /* ===================================================================== */
 
 /* Reads the current mapset's "WIND" file into window (PERMANENT's when
- * MAPSET is unset): 1, or -1 when it is missing or not a valid window
- * (the record is then unchanged). */
+ * MAPSET is unset): 1, with every member of the record set (format and
+ * compressed, which a window file does not hold, are 0 unless the file
+ * gives them), or -1 when it is missing or not a valid window (the record
+ * is then unchanged). */
 G_API int G_get_window(struct Cell_head *window);
 /* Makes window the window of this process (for G_window_rows and
  * friends, and for reading and writing raster rows).  Returns 1. */
 G_API int G_set_window(const struct Cell_head *window);
+/* The window that raster rows are read and written through now: the one
+ * G_set_window set, else the mapset's "WIND" read on first use, as the
+ * raster functions read it.  Returns 0, or -1 (with the reason for
+ * G_last_error) when there is none: no window set and no readable "WIND"
+ * (window is then unchanged). */
+G_API int G_get_set_window(struct Cell_head *window);
 /* Rows, columns and projection code of the window of this process.  Until
  * a window is set, the mapset's "WIND" is read on first use; without one
  * the window is empty (0 rows and columns, projection 0). */
@@ -140,7 +184,27 @@ G_API int G_window_cols(void);
 G_API int G_projection(void);
 /* Parses the text of a window (ten lines) or raster header (twelve) into
  * cellhd: 1, or -1 when a line is missing, unknown, repeated or does not
- * parse (cellhd is then unchanged).  Exact inverse of G__write_Cell_head. */
+ * parse (cellhd is then unchanged).  On success every member is set: text
+ * without the "format:" and "compressed:" lines (the window form) gives 0
+ * for both.  Reads back whatever G__write_Cell_head writes.
+ *
+ * Under proj 3 (PROJECTION_LL) the six coordinates and resolutions are
+ * degrees, read in these forms, so that a file written by hand with
+ * decimal degrees reads as well as the writer's own text:
+ *   degrees   "D", "D.d", "D:MM", "D:MM.m", "D:MM:SS" or "D:MM:SS.s":
+ *             whole degrees (any number of digits), then optionally two-
+ *             digit minutes and seconds (one digit or more), each after a
+ *             ':'.  Only the last field may have a decimal fraction, a '.'
+ *             followed by at least one digit; minutes and seconds are
+ *             below 60.  ("45:30:15", "45.5", "45:30.25", "0:00:30.5")
+ *   north, south  degrees and "N" or "S" ("45.5N", "10:15S"); or degrees
+ *             alone ("45.5"), or after a '-' for the south ("-45.5").
+ *   east, west    the same with "E" and "W" ("120:30W", "-120.5", "7").
+ *   resolutions   degrees alone, without sign or letter ("0.25", "0:15").
+ * "S" and "W" and the '-' make the value negative; a sign and a letter
+ * together, a '+', blanks inside the value, lower-case letters, exponents,
+ * "nan" and "inf" do not parse.  The writer always writes the degrees,
+ * minutes and seconds text of G_lat_format and its kin. */
 G_API int G__read_Cell_head(FILE *fp, struct Cell_head *cellhd, int is_cellhd);
 
 /* Latitude, longitude and resolution as degrees, minutes and seconds,
@@ -365,7 +429,8 @@ G_API int G_get_raster_row(int fd, void *buf, int row, RASTER_MAP_TYPE map_type)
  * first version of the store, which recorded none). */
 G_API int G_get_raster_range(const char *name, const char *mapset, DCELL *min, DCELL *max);
 /* Mapset holding raster map name (by its header in "cellhd"), searched
- * as G_find_file does, or null.  Valid until the next search. */
+ * as G_find_file does, or null.  Library-owned and valid for the life of
+ * the process, as G_find_file's result. */
 G_API const char *G_find_cell(const char *name, const char *mapset);
 /* Records that map name of the current mapset is a reclass of map
  * base_name (base_mapset null or "": searched as G_find_cell does); name
@@ -713,9 +778,10 @@ G_API int G_legal_filename(const char *s);
  * A name that is too long (GNAME_MAX or more characters), fails
  * G_legal_filename, or does not suit the prompt is refused with its
  * reason on standard error and asked again, at most ten times.
- * Result: the mapset of the map, in a buffer that the next prompt
- * overwrites; or null, with name "", for an empty line, end of input, ten
- * refused answers, or (except G_ask_old) no current mapset.
+ * Result: the mapset of the map, library-owned and valid for the life of
+ * the process as G_find_file's result; or null, with name "", for an
+ * empty line, end of input, ten refused answers, or (except G_ask_old) no
+ * current mapset.
  *   G_ask_old: an existing map, searched as G_find_file does; a qualified
  *     answer names its mapset.
  *   G_ask_new: a map that does not exist in the current mapset yet.
@@ -736,7 +802,8 @@ G_API const char *G_ask_in_mapset(const char *prompt, char *name, const char *el
                                   const char *label);
 
 /* Vector maps live in element "dig".  G_find_vector and G_find_vector2
- * are G_find_file and G_find_file2 on "dig"; the four prompts are the
+ * are G_find_file and G_find_file2 on "dig" (their result is library-owned
+ * and valid for the life of the process); the four prompts are the
  * prompts above on element "dig" with the label "vector" (G_ask_vector_any
  * always warns before an overwrite). */
 G_API const char *G_find_vector(const char *name, const char *mapset);

@@ -157,6 +157,19 @@ TEST_F(AskTest, VectorPromptsUseTheVectorElement) {
     }
 }
 
+TEST_F(AskTest, AnsweredMapsetStaysWhatItWas) {
+    // A program asks for two maps and uses both answers afterwards.
+    feed_stdin("rivers\nroads\n");
+    char first[GNAME_MAX], second[GNAME_MAX];
+    testing::internal::CaptureStderr();
+    const char *m1 = G_ask_old("", first, "dig", "vector");
+    const char *m2 = G_ask_old("", second, "dig", "vector");
+    testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(m1, "PERMANENT");
+    EXPECT_STREQ(m2, "user1");
+    EXPECT_EQ(m1, G_find_vector("rivers", "")); // the one stored name
+}
+
 TEST(Ask, NoCurrentMapsetGivesNull) {
     G_setenv("MAPSET", nullptr);
     feed_stdin("streets\n");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -122,15 +123,31 @@ TEST(PutWindow, StoresWindAndReadsItBack) {
     EXPECT_EQ(TestDb::slurp(db.path("WIND")), want.substr(0, want.find("format:")));
 
     struct Cell_head back {};
-    back.format = 77; // the window form has no format line: left as it was
     ASSERT_EQ(G_get_window(&back), 1);
     EXPECT_EQ(back.rows, 15);
     EXPECT_EQ(back.cols, 24);
     EXPECT_EQ(back.ew_res, 12.5);
-    EXPECT_EQ(back.format, 77);
     EXPECT_EQ(G_window_rows(), 15);
     EXPECT_EQ(G_window_cols(), 24);
     EXPECT_EQ(G_projection(), 1);
+}
+
+TEST(PutWindow, WindowReadSetsEveryMemberForTheHeaderWriter) {
+    // A program takes the window into a record that holds garbage and
+    // stores it as a raster header: the window form has no format and
+    // compression, which become 0, not whatever the record held.
+    TestDb db;
+    struct Cell_head h = example_header();
+    ASSERT_EQ(G_put_window(&h), 1);
+    struct Cell_head w;
+    std::memset(&w, 0xA5, sizeof w);
+    ASSERT_EQ(G_get_window(&w), 1);
+    ASSERT_EQ(G_put_cellhd("copy", &w), 0);
+    std::string want = example_text;
+    want.replace(want.find("compressed: 1"), 13, "compressed: 0");
+    EXPECT_EQ(TestDb::slurp(db.path("cellhd/copy")), want);
+    h.compressed = 0;
+    EXPECT_EQ(std::memcmp(&w, &h, sizeof w), 0) << "a member was left unset";
 }
 
 TEST(PutWindow, NamedElementAndMissingDatabase) {
@@ -265,4 +282,156 @@ TEST(ReadCellHead, LatLonRoundTrip) {
     EXPECT_DOUBLE_EQ(back.west, h.west);
     EXPECT_DOUBLE_EQ(back.ew_res, h.ew_res);
     EXPECT_DOUBLE_EQ(back.ns_res, h.ns_res);
+}
+
+namespace {
+
+// A latitude-longitude window whose line label (such as "north:") holds
+// value instead; "" when the label is not in the text.
+std::string ll_window_with(const std::string &label, const std::string &value) {
+    std::string text =
+        "proj:       3\n"
+        "zone:       0\n"
+        "north:      50N\n"
+        "south:      40N\n"
+        "east:       10E\n"
+        "west:       0E\n"
+        "cols:       40\n"
+        "rows:       40\n"
+        "e-w resol:  0:15\n"
+        "n-s resol:  0:15\n";
+    auto at = text.find(label);
+    if (at == std::string::npos)
+        return "";
+    auto end = text.find('\n', at);
+    return text.replace(at + 12, end - at - 12, value);
+}
+
+// The member of a record that a line label fills.
+double member(const struct Cell_head &h, const std::string &label) {
+    if (label == "north:")
+        return h.north;
+    if (label == "south:")
+        return h.south;
+    if (label == "east:")
+        return h.east;
+    if (label == "west:")
+        return h.west;
+    return label == "e-w resol:" ? h.ew_res : h.ns_res;
+}
+
+}  // namespace
+
+TEST(ReadCellHead, LatLonDegreesWrittenByHand) {
+    struct Case { const char *label; std::string text; bool ok; double want; };
+    const Case cases[] = {
+        // The writer's own forms.
+        {"north:", "45:30N", true, 45.5},
+        {"north:", "45:30:15N", true, 45.5 + 15.0 / 3600},
+        {"south:", "10:15S", true, -10.25},
+        {"east:", "120:30W", true, -120.5},
+        {"e-w resol:", "0:00:30", true, 1.0 / 120},
+        // Decimal degrees, minutes and seconds.
+        {"north:", "45.5N", true, 45.5},
+        {"north:", "45.5", true, 45.5},
+        {"south:", "-45.5", true, -45.5},
+        {"south:", "45.5S", true, -45.5},
+        {"north:", "90", true, 90},
+        {"north:", "0S", true, 0},
+        {"north:", "45:30.25N", true, 45 + 30.25 / 60},
+        {"north:", "45:30:15.125N", true, 45.5 + 15.125 / 3600},
+        {"east:", "120.5W", true, -120.5},
+        {"west:", "-120.5", true, -120.5},
+        {"west:", "7", true, 7},
+        {"east:", "179.999999999E", true, 179.999999999},
+        {"e-w resol:", "0.25", true, 0.25},
+        {"n-s resol:", "0.008333333333", true, 0.008333333333},
+        // Refused: sign with letter, '+', blanks, case, stray text.
+        {"north:", "-45.5N", false, 0},
+        {"north:", "+45.5", false, 0},
+        {"north:", "45.5 N", false, 0},
+        {"north:", "45.5n", false, 0},
+        {"north:", "45.5W", false, 0},
+        {"east:", "45.5N", false, 0},
+        {"north:", "45.5NN", false, 0},
+        {"north:", "N", false, 0},
+        {"north:", "-", false, 0},
+        {"north:", "", false, 0},
+        // Refused: malformed numbers.
+        {"north:", "45.", false, 0},
+        {"north:", ".5", false, 0},
+        {"north:", "4.55e1", false, 0},
+        {"north:", "nan", false, 0},
+        {"north:", "inf", false, 0},
+        {"north:", "45.5:30N", false, 0},
+        {"north:", "45:30.5:10N", false, 0},
+        {"north:", "45:5N", false, 0},
+        {"north:", "45:60N", false, 0},
+        {"north:", "45:59.99:00N", false, 0},
+        {"north:", "45:30:60N", false, 0},
+        {"north:", "45:30:15:00N", false, 0},
+        {"north:", "45::N", false, 0},
+        {"north:", std::string(400, '9'), false, 0},
+        // Refused: a resolution has no sign and no letter.
+        {"e-w resol:", "-0.25", false, 0},
+        {"n-s resol:", "0.25N", false, 0},
+    };
+    for (const Case &c : cases) {
+        std::string text = ll_window_with(c.label, c.text);
+        ASSERT_FALSE(text.empty()) << c.label;
+        FILE *fp = fmemopen(text.data(), text.size(), "r");
+        struct Cell_head h {};
+        int got = G__read_Cell_head(fp, &h, 0);
+        std::fclose(fp);
+        EXPECT_EQ(got, c.ok ? 1 : -1) << c.label << " " << c.text;
+        if (c.ok && got == 1) {
+            EXPECT_DOUBLE_EQ(member(h, c.label), c.want) << c.label << " " << c.text;
+        }
+    }
+}
+
+TEST(ReadCellHead, HandWrittenDecimalWindIsTheWindowAndWritesDegrees) {
+    // The window does not silently become empty, and storing it again
+    // writes the writer's degrees, minutes and seconds.
+    TestDb db;
+    TestDb::write(db.path("WIND"), "proj:       3\n"
+                                   "zone:       0\n"
+                                   "north:      45.5N\n"
+                                   "south:      -10.25\n"
+                                   "east:       -120.5\n"
+                                   "west:       -130.75\n"
+                                   "cols:       41\n"
+                                   "rows:       223\n"
+                                   "e-w resol:  0.25\n"
+                                   "n-s resol:  0.25\n");
+    EXPECT_EQ(G_window_rows(), 223);
+    EXPECT_EQ(G_window_cols(), 41);
+    EXPECT_EQ(G_projection(), PROJECTION_LL);
+    struct Cell_head w {};
+    ASSERT_EQ(G_get_window(&w), 1);
+    ASSERT_EQ(G_put_window(&w), 1);
+    EXPECT_EQ(TestDb::slurp(db.path("WIND")), "proj:       3\n"
+                                              "zone:       0\n"
+                                              "north:      45:30N\n"
+                                              "south:      10:15S\n"
+                                              "east:       120:30W\n"
+                                              "west:       130:45W\n"
+                                              "cols:       41\n"
+                                              "rows:       223\n"
+                                              "e-w resol:  0:15\n"
+                                              "n-s resol:  0:15\n");
+}
+
+TEST(ReadCellHead, DecimalDegreesOnlyUnderLatLon) {
+    // Under any other projection "45.5N" is no number.
+    std::string good = example_text;
+    good.resize(good.find("format:"));
+    for (const char *north : {"45.5", "45.5N"}) {
+        std::string text = good;
+        text.replace(text.find("250"), 3, north);
+        FILE *fp = fmemopen(text.data(), text.size(), "r");
+        struct Cell_head h {};
+        EXPECT_EQ(G__read_Cell_head(fp, &h, 0), north[4] ? -1 : 1) << north;
+        std::fclose(fp);
+    }
 }

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gis.h"
+#include "internal.hpp"
 #include "testdb.hpp"
 
 using tovak::testing::TestDb;
@@ -179,4 +181,52 @@ TEST(Window, MissingOrDamagedWindGivesEmptyWindow) {
     EXPECT_EQ(G_window_rows(), 0);
     TestDb::write(db.path("WIND"), "proj: 1\n");
     EXPECT_EQ(G_get_window(&w), -1);
+}
+
+// The reason store behind G_last_error: empty at first, one printable line,
+// cut to its buffer, kept per thread.
+TEST(LastError, RecordsOneSafeLinePerThread) {
+    EXPECT_STREQ(G_last_error(), "");
+    EXPECT_EQ(tovak::fail(-1, "raster map <%s> not found", "a\nb\x7f\xc3\xa9"), -1);
+    EXPECT_STREQ(G_last_error(), "raster map <a?b\?\?\?> not found");
+
+    std::string long_name(5000, 'x');
+    tovak::set_reason("<%s>", long_name.c_str());
+    EXPECT_EQ(std::strlen(G_last_error()), 1023u);
+
+    std::string other;
+    std::thread([&] { other = G_last_error(); }).join();
+    EXPECT_EQ(other, "");
+    EXPECT_EQ(G_last_error()[0], '<');
+}
+
+// A location or mapset whose files cannot be written is not made at all:
+// the failure of the k-th file of each leaves nothing behind.
+TEST(MakeDatabase, AFailedFileLeavesNothingHalfMade) {
+    TestDb db;
+    struct Cell_head region {};
+    region.rows = region.cols = 2;
+    region.north = region.east = 2;
+    region.ns_res = region.ew_res = 1;
+    G_setenv("MAPSET", "PERMANENT");
+    ASSERT_EQ(G_put_window(&region), 1);
+    static int opens, fail_at;
+    tovak::FileOps saved = tovak::file_ops;
+    tovak::file_ops.open = [](const char *path, const char *mode) -> std::FILE * {
+        return ++opens == fail_at ? nullptr : std::fopen(path, mode);
+    };
+    for (fail_at = 1; fail_at <= 2; ++fail_at) {
+        opens = 0;
+        EXPECT_EQ(G_make_location("fresh", &region), -1);
+        EXPECT_NE(std::string(G_last_error()).find("cannot write"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(db.root() + "/fresh"));
+    }
+    fail_at = 1;
+    opens = 0;
+    EXPECT_EQ(G_make_mapset("user9"), -1);
+    EXPECT_NE(std::string(G_last_error()).find("cannot write"), std::string::npos);
+    tovak::file_ops = saved;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(db.root()))
+        EXPECT_EQ(e.path().filename().string().rfind(".tvk-", 0), std::string::npos) << e.path();
+    EXPECT_EQ(G_make_mapset("user9"), 1);
 }
