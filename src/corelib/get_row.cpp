@@ -55,7 +55,15 @@ int map_row(const Cell_head &h, const Cell_head &w, int row) {
 }
 
 // One window row of the mask in its own type, reused from call to call.
-std::vector<unsigned char> mask_row;
+std::vector<CELL> mask_cells;
+std::vector<FCELL> mask_fcells;
+std::vector<DCELL> mask_dcells;
+
+// Reads window row `row` of the mask into the vector of its type and finds
+// the runs it blanks.  False when the mask cannot be read.
+template <class M>
+bool mask_runs_of(OpenMap &mask, std::vector<M> &cells, int row, int cols,
+                  std::vector<std::pair<int, int>> &runs);
 
 // The window columns that the mask blanks (null or 0), as runs [first,
 // last), made from one row of the mask.  A mask is mostly large patches:
@@ -90,6 +98,16 @@ void find_runs(const M *mask, int cols, std::vector<std::pair<int, int>> &runs) 
     }
 }
 
+template <class M>
+bool mask_runs_of(OpenMap &mask, std::vector<M> &cells, int row, int cols,
+                  std::vector<std::pair<int, int>> &runs) {
+    cells.resize(static_cast<std::size_t>(cols));
+    if (!read_row(mask, cells.data(), row, mask.type))
+        return false;
+    find_runs(cells.data(), cols, runs);
+    return true;
+}
+
 // Nulls where the mask is null or 0.  False when the mask cannot be read.
 bool apply_mask(void *buf, int row, RASTER_MAP_TYPE type, int cols) {
     OpenMap *mask = lookup(G__.mask_fd, reading);
@@ -104,15 +122,11 @@ bool apply_mask(void *buf, int row, RASTER_MAP_TYPE type, int cols) {
     MaskRuns &m = mask_runs;
     if (m.serial != mask->serial || m.key != key || !same_columns(m.window, w) || m.window.cols != cols) {
         m.key = UINT64_MAX;
-        mask_row.resize(static_cast<std::size_t>(cols) * type_bytes(mask->type));
-        if (!read_row(*mask, mask_row.data(), row, mask->type))
+        bool ok = mask->type == CELL_TYPE    ? mask_runs_of(*mask, mask_cells, row, cols, m.runs)
+                  : mask->type == FCELL_TYPE ? mask_runs_of(*mask, mask_fcells, row, cols, m.runs)
+                                             : mask_runs_of(*mask, mask_dcells, row, cols, m.runs);
+        if (!ok)
             return false;
-        if (mask->type == CELL_TYPE)
-            find_runs(reinterpret_cast<const CELL *>(mask_row.data()), cols, m.runs);
-        else if (mask->type == FCELL_TYPE)
-            find_runs(reinterpret_cast<const FCELL *>(mask_row.data()), cols, m.runs);
-        else
-            find_runs(reinterpret_cast<const DCELL *>(mask_row.data()), cols, m.runs);
         m.serial = mask->serial;
         m.key = key;
         m.window = w;

@@ -29,6 +29,7 @@ OpenMap::~OpenMap() {
 OpenMap *lookup(int fd, OpenMode mode) noexcept {
     if (fd < 0 || fd >= G_MAX_OPEN_RASTERS || G__.fileinfo[fd].open_mode != mode)
         return nullptr;
+    // cppcheck-suppress CastIntegerToAddressAtReturn ; an element of an array of pointers
     return maps[static_cast<std::size_t>(fd)];
 }
 
