@@ -44,7 +44,7 @@ constexpr std::size_t first_head_bytes = 16;
 constexpr std::size_t map_head_bytes = 56;
 // Longest header text a data file may carry: twelve lines of at most 1023
 // characters each, as the header reader takes them.
-constexpr std::size_t max_header_text = 12 * 1024;
+constexpr std::size_t max_header_text = std::size_t{12} * 1024;
 // Longest reclass record that can be valid: the three lines with the
 // longest names.
 constexpr std::size_t reclass_max = 8 + 6 + GNAME_MAX + 8 + GMAPSET_MAX + 2;
