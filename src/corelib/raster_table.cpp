@@ -1,6 +1,6 @@
 // raster_table: the table of open maps.  The store alone owns it: a
-// descriptor is an index into it, and G__.fileinfo only mirrors each
-// entry's mode and cell type for the modules that read those.
+// descriptor is an index into it; other modules ask through raster.hpp or
+// the public functions (G_get_raster_map_type, G_maskfd).
 #include <unistd.h>
 
 #include <array>
@@ -12,6 +12,7 @@ namespace tovak::raster {
 namespace {
 
 std::array<OpenMap *, G_MAX_OPEN_RASTERS> maps{};
+std::array<OpenMode, G_MAX_OPEN_RASTERS> modes{};
 
 }  // namespace
 
@@ -27,20 +28,18 @@ OpenMap::~OpenMap() {
 }
 
 OpenMap *lookup(int fd, OpenMode mode) noexcept {
-    if (fd < 0 || fd >= G_MAX_OPEN_RASTERS || G__.fileinfo[fd].open_mode != mode)
+    if (fd < 0 || fd >= G_MAX_OPEN_RASTERS || modes[static_cast<std::size_t>(fd)] != mode)
         return nullptr;
     // cppcheck-suppress CastIntegerToAddressAtReturn ; an element of an array of pointers
     return maps[static_cast<std::size_t>(fd)];
 }
 
 int install(OpenMap *map, OpenMode mode) noexcept {
-    for (int fd = 0; fd < G_MAX_OPEN_RASTERS; ++fd) {
-        G__fileinfo &fi = G__.fileinfo[fd];
-        if (!maps[static_cast<std::size_t>(fd)]) {
-            fi.open_mode = mode;
-            fi.map_type = map->type;
-            maps[static_cast<std::size_t>(fd)] = map;
-            return fd;
+    for (std::size_t fd = 0; fd < maps.size(); ++fd) {
+        if (!maps[fd]) {
+            modes[fd] = mode;
+            maps[fd] = map;
+            return static_cast<int>(fd);
         }
     }
     delete map;
@@ -51,14 +50,13 @@ void replace(int fd, OpenMap *map) noexcept {
     OpenMap *&slot = maps[static_cast<std::size_t>(fd)];
     delete slot;
     slot = map;
-    G__.fileinfo[fd].map_type = map->type;
 }
 
 void release(int fd) noexcept {
     OpenMap *&slot = maps[static_cast<std::size_t>(fd)];
     delete slot;
     slot = nullptr;
-    G__.fileinfo[fd] = G__fileinfo{};
+    modes[static_cast<std::size_t>(fd)] = closed;
     if (fd == G__.mask_fd && G__.auto_mask > 0)
         G__.auto_mask = 0;
 }
