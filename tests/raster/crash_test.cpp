@@ -125,7 +125,12 @@ TEST(RasterCrash, EveryKillLeavesTheOldMapOrTheNewWhole) {
         }
         std::printf("%s: %ld kills, %d left the old map, %d the new\n", s.what, n, saw_old, saw_new);
         EXPECT_GT(saw_old, 0);
-        EXPECT_GT(saw_new, 0) << "no kill fell between the data file's rename and the end";
+        // Over an old map, a kill between the data file's rename and the
+        // header's leaves the new map with a stale header.  (A first map
+        // appears with its header, the writer's last call.)
+        if (s.old_version >= 0) {
+            EXPECT_GT(saw_new, 0) << "no kill fell between the data file's rename and the header's";
+        }
     }
 }
 

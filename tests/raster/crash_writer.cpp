@@ -3,13 +3,19 @@
 //   crash_writer <gisdbase> A|B|C     writes that version of map "m"
 //   crash_writer <gisdbase> reclass   makes "m" a reclass of map "base"
 //   crash_writer <gisdbase> loop <n>  writes A and B in turn, n times
-// Exit status 0 when every write succeeded.
+// Exit status 0 when every write succeeded.  The process ends with _exit
+// right after its work, so that no file-system call of the exit handlers
+// (coverage counts, for one) falls under the kill shim's count.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
 #include "map_versions.hpp"
 
-int main(int argc, char **argv) {
+namespace {
+
+int run(int argc, char **argv) {
     using namespace tovak::testing;
     if (argc < 3)
         return 2;
@@ -30,3 +36,7 @@ int main(int argc, char **argv) {
         return 2;
     return write_version("m", versions[what[0] - 'A']) ? 0 : 1;
 }
+
+}  // namespace
+
+int main(int argc, char **argv) { _exit(run(argc, argv)); }
