@@ -1,7 +1,9 @@
 // Colour tables built from arbitrary input: rules with any ends and
 // colours, shifts, inversion, ranges, then rows of every cell type.  Beyond
 // memory safety it checks that the cached CELL and FCELL paths colour a
-// value exactly as the single DCELL lookup does.
+// value exactly as the single DCELL lookup does; for FCELL, wherever the
+// value does not stand for a different rule end at FCELL precision (such a
+// value takes the end's colour instead, which the unit tests check).
 //
 // Input: records of one op byte and its payload, read until the input ends:
 //   0: ordinary rule  double, double, six colour bytes
@@ -10,6 +12,7 @@
 //   3: invert
 //   4: range          double, double
 //   5: colour a row   int32 values, up to 16 of them (count byte first)
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +36,34 @@ struct Reader {
     }
 };
 
+DCELL at_fcell(DCELL v) {
+    return std::fabs(v) <= FLT_MAX ? static_cast<DCELL>(static_cast<FCELL>(v)) : v;
+}
+
+bool near_an_end(const Color_Rule_Set &set, DCELL x, bool whole_only) {
+    for (const Color_Rule *r = set.rules; r; r = r->next)
+        for (DCELL e : {r->low.value, r->high.value})
+            if ((at_fcell(e) == at_fcell(x) && e != x) || (whole_only && std::fabs(e) >= 8388608.0))
+                return true;
+    return false;
+}
+
+// Whether FCELL value f may be matched at FCELL precision to an end other
+// than itself: an ordinary end or an end of the table's range that rounds
+// like f less the shift, or modular rules, whose wrapped value the test
+// does not follow, unless every value and end there is a small whole number.
+bool stands_for_an_end(FCELL f, const Colors &c) {
+    DCELL x = static_cast<DCELL>(f) - c.shift;
+    if (near_an_end(c.ordinary_rules, x, false))
+        return true;
+    if (c.modular_rules.rules == nullptr)
+        return false;
+    for (DCELL e : {c.min, c.max})
+        if (at_fcell(e) == at_fcell(x) && e != x)
+            return true;
+    return std::floor(x) != x || near_an_end(c.modular_rules, x, true);
+}
+
 void check_row(const std::vector<CELL> &cells, Colors &c) {
     const int n = static_cast<int>(cells.size());
     std::vector<FCELL> f;
@@ -48,6 +79,8 @@ void check_row(const std::vector<CELL> &cells, Colors &c) {
         if (r[i] != wr || g[i] != wg || b[i] != wb || s[i] != ws)
             __builtin_trap();
         DCELL fv = std::isnan(v) ? v : static_cast<DCELL>(f[i]);
+        if (!std::isnan(v) && stands_for_an_end(f[i], c))
+            continue;
         ws = G_get_d_raster_color(&fv, &wr, &wg, &wb, &c);
         if (fr[i] != wr || fg[i] != wg || fb[i] != wb || fs[i] != ws)
             __builtin_trap();

@@ -1,6 +1,9 @@
 // Arbitrary bytes as a key/value stream.  Every list that the reader gives
 // must write back without a refused pair and read back as the same pairs
-// (less those with empty values, which are never written).
+// (less those with empty values, which are never written).  Only "\n" ends
+// a line, so no key or value holds one, and there are never more pairs
+// than lines: a carriage return never invents a line.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::abort();
     for (int i = 0; i < kv->count; ++i)
         if (G_find_key_value(kv->keys[i], kv) != kv->values[i])
+            std::abort();
+    const auto *bytes = reinterpret_cast<const char *>(data);
+    const size_t lines = size == 0 ? 0 : std::count(bytes, bytes + size, '\n') + 1;
+    if (static_cast<size_t>(kv->count) > lines)
+        std::abort();
+    for (int i = 0; i < kv->count; ++i)
+        if (std::strchr(kv->keys[i], '\n') || std::strchr(kv->values[i], '\n'))
             std::abort();
 
     char *text = nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "getl.hpp"
 #include "gis.h"
 #include "internal.hpp"
 
@@ -28,17 +29,15 @@ struct Answer {
 
 Answer read_answer() {
     Answer a;
-    int c = std::getc(stdin);
-    if (c == EOF) {
-        a.end_of_input = true;
-        return a;
-    }
-    for (; c != EOF && c != '\n'; c = std::getc(stdin)) {
+    a.end_of_input = !tovak::read_line(stdin, [&](char c) {
         if (a.text.size() < line_keep)
-            a.text += static_cast<char>(c);
+            a.text += c;
         else
             a.too_long = true;
-    }
+        return true;
+    });
+    if (a.end_of_input)
+        return a;
     size_t first = a.text.find_first_not_of(" \t\r\v\f");
     size_t last = a.text.find_last_not_of(" \t\r\v\f");
     a.text = first == std::string::npos ? std::string() : a.text.substr(first, last - first + 1);

@@ -14,19 +14,37 @@
 //   max_cached_categories whole values gets an empty cache (nalloc 0) and
 //   its whole values go through fp_lookup.
 //
+// FCELL values are matched at FCELL precision: where a value, less the
+// shift (and wrapped, for the modular rules), rounds to the same FCELL as
+// one or more rule ends, it is taken into their span (it becomes the
+// nearest of those ends when it lies outside them), so an FCELL that
+// stands for an end, such as 0.3f for 0.3, is covered by the end's rule
+// and gets its colour there.  The same holds for the ends of the table's
+// range when it decides whether the modular rules apply.  An end beyond
+// the FCELL range keeps its exact value (no FCELL equals it).  CELL and
+// DCELL values are matched exactly.  For this fp_lookup's `vals` holds
+// 2m + 1 numbers: the m ends, then their FCELL roundings (in the same
+// order, so sorted too, though not always distinct), then 1 when the
+// integer cache may answer for FCELL values (no end rounds to a whole
+// FCELL other than itself), else 0.
+//
 // Components between a rule's ends are c1 + (c2 - c1) * t with t the
 // value's position between the ends (0 at the low end, 1 at the high),
 // rounded to the nearest whole number, halves up.  A rule whose two ends
 // are the same value gives the colour of its low end.
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <type_traits>
 #include <vector>
 
 #include "gis.h"
+#include "internal.hpp"
 
 namespace {
 
@@ -58,6 +76,27 @@ Rgb colour_of(const Color_Rule &rule, DCELL v) {
                mix(rule.low.blu, rule.high.blu, t)};
 }
 
+// v rounded to the nearest FCELL; a value beyond the FCELL range stays as
+// it is, since no FCELL value equals it.
+DCELL at_fcell_precision(DCELL v) {
+    if (!(std::fabs(v) <= FLT_MAX))
+        return v;
+    return static_cast<DCELL>(static_cast<FCELL>(v));
+}
+
+// Index of the last of the count sorted values not above v (0 when none
+// is), by a search without unpredictable branches: the values of a row
+// come in any order.
+std::ptrdiff_t last_not_above(const DCELL *vals, std::ptrdiff_t count, DCELL v) {
+    const DCELL *base = vals;
+    for (std::ptrdiff_t len = count; len > 1;) {
+        std::ptrdiff_t half = len / 2;
+        base = base[half] <= v ? base + half : base;
+        len -= half;
+    }
+    return base - vals;
+}
+
 // Whole values of a set's range: first and count (0 when it holds none).
 std::int64_t first_whole(const Color_Rule_Set &set) {
     return static_cast<std::int64_t>(std::ceil(set.min));
@@ -78,17 +117,38 @@ const Color_Rule *rule_at(const Color_Rule_Set &set, DCELL v) {
     const DCELL *vals = fp.vals;
     if (!(v >= vals[0] && v <= vals[fp.count - 1]))  // also NaN
         return nullptr;
-    // Last break not above v, by a search without unpredictable branches:
-    // the values of a row come in any order.
-    const DCELL *base = vals;
-    for (int len = fp.count; len > 1;) {
-        int half = len / 2;
-        base = base[half] <= v ? base + half : base;
-        len -= half;
+    std::ptrdiff_t k = last_not_above(vals, fp.count, v);
+    return fp.rules[vals[k] == v ? 2 * k : 2 * k + 1];
+}
+
+// The rule for x, an FCELL value less the shift, whose FCELL rounding is
+// xf; at becomes the value to colour: x, or the end it stands for.
+const Color_Rule *rule_at_fcell(const Color_Rule_Set &set, DCELL x, DCELL xf, DCELL &at) {
+    const auto &fp = set.fp_lookup;
+    if (!fp.active || fp.count == 0)
+        return nullptr;
+    const std::ptrdiff_t m = fp.count;
+    const DCELL *vals = fp.vals;
+    const DCELL *fvals = fp.vals + m;
+    if (!(xf >= fvals[0] && xf <= fvals[m - 1]))  // also NaN
+        return nullptr;
+    at = x;
+    std::ptrdiff_t k = last_not_above(fvals, m, xf);
+    // Rounding keeps order, so between two roundings lies x between the ends.
+    if (fvals[k] != xf)
+        return fp.rules[2 * k + 1];
+    // x stands for ends first..k: it is taken into their span.
+    if (x >= vals[k]) {
+        at = vals[k];
+        return fp.rules[2 * k];
     }
-    auto k = base - vals;
-    auto piece = *base == v ? 2 * k : 2 * k + 1;
-    return fp.rules[piece];
+    std::ptrdiff_t first = std::lower_bound(fvals, fvals + k, xf) - fvals;
+    if (x <= vals[first]) {
+        at = vals[first];
+        return fp.rules[2 * first];
+    }
+    std::ptrdiff_t j = first + last_not_above(vals + first, k - first + 1, x);
+    return fp.rules[vals[j] == x ? 2 * j : 2 * j + 1];
 }
 
 void build_fp_lookup(Color_Rule_Set &set) {
@@ -104,8 +164,18 @@ void build_fp_lookup(Color_Rule_Set &set) {
     const std::size_t m = ends.size();
     const std::size_t pieces = 2 * m - 1;
 
-    auto *vals = static_cast<DCELL *>(G_calloc(m, sizeof(DCELL)));
+    // The ends, their FCELL roundings and whether the integer cache may
+    // answer for FCELL values (see the top of this file).
+    auto *vals = static_cast<DCELL *>(G_calloc(2 * m + 1, sizeof(DCELL)));
     std::copy(ends.begin(), ends.end(), vals);
+    bool whole_fcells_exact = true;
+    for (std::size_t k = 0; k < m; ++k) {
+        DCELL f = at_fcell_precision(ends[k]);
+        vals[m + k] = f;
+        if (f != ends[k] && std::floor(f) == f)
+            whole_fcells_exact = false;
+    }
+    vals[2 * m] = whole_fcells_exact ? 1.0 : 0.0;
     // An array of rule pointers, one per piece of the line.
     auto *rules = static_cast<Color_Rule **>(G_calloc(pieces, sizeof(Color_Rule *)));  // NOLINT(bugprone-sizeof-expression)
 
@@ -185,6 +255,7 @@ struct SetView {
     std::int64_t base = 0;      // first whole value in the integer cache
     std::int64_t n = 0;         // whole values in it
     bool all_whole = true;      // it holds every whole value of the range
+    bool fcell_cache = false;   // it may answer for FCELL values too
     const unsigned char *r = nullptr, *g = nullptr, *b = nullptr, *s = nullptr;
 
     explicit SetView(Color_Rule_Set &cs) : set(&cs), empty(cs.rules == nullptr) {
@@ -198,6 +269,7 @@ struct SetView {
         g = cs.lookup.grn;
         b = cs.lookup.blu;
         s = cs.lookup.set;
+        fcell_cache = cs.fp_lookup.vals[2 * std::ptrdiff_t{cs.fp_lookup.count}] != 0.0;
     }
 
     bool cached(std::int64_t i, Rgb &out) const {
@@ -234,6 +306,26 @@ struct SetView {
         out = colour_of(*rule, x);
         return true;
     }
+
+    // The same for x, an FCELL value less the shift, matched at FCELL
+    // precision.
+    bool colour_fcell(DCELL x, Rgb &out) const {
+        if (empty)
+            return false;
+        const DCELL xf = at_fcell_precision(x);
+        if (fcell_cache && xf == x && n > 0 && x >= static_cast<DCELL>(base) &&
+            x < static_cast<DCELL>(base + n)) {
+            auto k = static_cast<std::int64_t>(x);
+            if (static_cast<DCELL>(k) == x)
+                return cached(k - base, out);
+        }
+        DCELL at = x;
+        const Color_Rule *rule = rule_at_fcell(*set, x, xf, at);
+        if (rule == nullptr)
+            return false;
+        out = colour_of(*rule, at);
+        return true;
+    }
 };
 
 class Lookup {
@@ -248,6 +340,8 @@ public:
             mod_lo_ = static_cast<std::int64_t>(colors.modular_rules.min);
             mod_n_ = static_cast<std::int64_t>(colors.modular_rules.max) - mod_lo_ + 1;
         }
+        fmin_ = at_fcell_precision(colors.min);
+        fmax_ = at_fcell_precision(colors.max);
         null_ = Rgb{colors.null_red, colors.null_grn, colors.null_blu};
         undef_ = Rgb{colors.undef_red, colors.undef_grn, colors.undef_blu};
     }
@@ -259,6 +353,23 @@ public:
             return invert(out);
         if (in_modular_reach(x)) {
             if (modular_.colour(wrap(x), out))
+                return invert(out);
+        }
+        return false;
+    }
+
+    // The same for an FCELL value, matched at FCELL precision: a value
+    // that stands for an end of the table's range is taken into it.
+    bool colour_fcell(DCELL v, Rgb &out) const {
+        DCELL x = v - shift_;
+        if (ordinary_.colour_fcell(x, out))
+            return invert(out);
+        if (modular_.empty)
+            return false;
+        DCELL xf = at_fcell_precision(x);
+        if (xf >= fmin_ && xf <= fmax_) {
+            x = std::clamp(x, colors_.min, colors_.max);
+            if (modular_.colour_fcell(wrap(x), out))
                 return invert(out);
         }
         return false;
@@ -308,6 +419,7 @@ private:
     SetView modular_;
     const Colors &colors_;
     DCELL shift_ = 0.0;
+    DCELL fmin_ = 0.0, fmax_ = -1.0;  // the table's range at FCELL precision
     bool whole_shift_ = false;
     std::int64_t ishift_ = 0;
     std::int64_t mod_lo_ = 0;
@@ -333,7 +445,7 @@ void colour_fp_row(const T *cells, int n, const Lookup &look, const Out &out) {
         Rgb c;
         if (std::isnan(v))
             out.put(i, look.null_colour(), 0);
-        else if (look.colour(v, c))
+        else if (std::is_same_v<T, FCELL> ? look.colour_fcell(v, c) : look.colour(v, c))
             out.put(i, c, 1);
         else
             out.put(i, look.default_colour(), 0);
@@ -365,15 +477,11 @@ void colour_cell_row(const CELL *cells, int n, const Lookup &look, const Out &ou
     }
 }
 
-}  // namespace
-
-extern "C" {
-
 // red, grn, blu and set are the caller's output arrays.
 // NOLINTBEGIN(readability-non-const-parameter)
-int G_lookup_raster_colors(const void *raster, unsigned char *red, unsigned char *grn,
-                           unsigned char *blu, unsigned char *set, int n,
-                           struct Colors *colors, RASTER_MAP_TYPE type) {
+int lookup_raster_colors(const void *raster, unsigned char *red, unsigned char *grn,
+                         unsigned char *blu, unsigned char *set, int n,
+                         struct Colors *colors, RASTER_MAP_TYPE type) {
     // NOLINTEND(readability-non-const-parameter)
     if (type != CELL_TYPE && type != FCELL_TYPE && type != DCELL_TYPE)
         return -1;
@@ -395,14 +503,30 @@ int G_lookup_raster_colors(const void *raster, unsigned char *red, unsigned char
     return 0;
 }
 
+}  // namespace
+
+extern "C" {
+
+// Building the lookup caches allocates: running out of memory there is the
+// fatal error of the allocators, never an exception in the caller.
+int G_lookup_raster_colors(const void *raster, unsigned char *red, unsigned char *grn,
+                           unsigned char *blu, unsigned char *set, int n,
+                           struct Colors *colors, RASTER_MAP_TYPE type) {
+    return tovak::guarded(-1, [&] {
+        return lookup_raster_colors(raster, red, grn, blu, set, n, colors, type);
+    });
+}
+
 int G_get_d_raster_color(const DCELL *val, int *red, int *grn, int *blu,
                          struct Colors *colors) {
-    unsigned char r, g, b, s;
-    G_lookup_raster_colors(val, &r, &g, &b, &s, 1, colors, DCELL_TYPE);
-    *red = r;
-    *grn = g;
-    *blu = b;
-    return s;
+    return tovak::guarded(0, [&] {
+        unsigned char r, g, b, s;
+        G_lookup_raster_colors(val, &r, &g, &b, &s, 1, colors, DCELL_TYPE);
+        *red = r;
+        *grn = g;
+        *blu = b;
+        return static_cast<int>(s);
+    });
 }
 
 }  // extern "C"

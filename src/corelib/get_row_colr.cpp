@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "gis.h"
+#include "internal.hpp"
 
 namespace {
 
@@ -14,11 +15,8 @@ std::size_t array_size = 0;
 unsigned char *set = nullptr;
 std::size_t set_size = 0;
 
-}  // namespace
-
-extern "C" int G_get_raster_row_colors(int fd, int row, struct Colors *colors,
-                                       unsigned char *red, unsigned char *grn,
-                                       unsigned char *blu, unsigned char *nulls) {
+int row_colors(int fd, int row, struct Colors *colors, unsigned char *red, unsigned char *grn,
+               unsigned char *blu, unsigned char *nulls) {
     // A descriptor that is not open is a failed read.
     const RASTER_MAP_TYPE type = G_get_raster_map_type(fd);
     if (type < 0)
@@ -47,4 +45,12 @@ extern "C" int G_get_raster_row_colors(int fd, int row, struct Colors *colors,
     }
     G_lookup_raster_colors(array, red, grn, blu, set, n, colors, type);
     return 0;
+}
+
+}  // namespace
+
+extern "C" int G_get_raster_row_colors(int fd, int row, struct Colors *colors,
+                                       unsigned char *red, unsigned char *grn,
+                                       unsigned char *blu, unsigned char *nulls) {
+    return tovak::guarded(-1, [&] { return row_colors(fd, row, colors, red, grn, blu, nulls); });
 }

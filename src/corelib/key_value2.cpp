@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "getl.hpp"
 #include "gis.h"
 #include "internal.hpp"
 #include "key_value.hpp"
@@ -12,46 +13,40 @@ namespace {
 
 constexpr int line_buffer_size = 1024;
 
-bool has_line_break(const char *s) { return std::strpbrk(s, "\r\n") != nullptr; }
-
 // A pair that would read back as something else is never written: a colon
-// in the key would move the split, and a line break anywhere would start
-// a pair of its own.
+// in the key would move the split, and a newline anywhere would start a
+// pair of its own.  A carriage return is an ordinary byte of a line (at
+// either end of a key or value it is white space, dropped on reading like
+// a blank), so it is written as it stands.
 bool writable(const char *key, const char *value) {
-    return std::strchr(key, ':') == nullptr && !has_line_break(key) && !has_line_break(value);
+    return std::strpbrk(key, ":\n") == nullptr && std::strchr(value, '\n') == nullptr;
 }
 
-// One line of the stream, of any length, without its terminator ("\n",
-// "\r\n" or a lone "\r", as the core line reader takes them).  Lines that
-// fit the fixed buffer, the common case, are read there; only a longer
-// line spills into a growing string.  Returns the line as a C string (it
-// ends at its first NUL byte), or null at the end of input.
+// One line of the stream, of any length, without its line end (lines end
+// as getl.hpp says).  Lines that fit the fixed buffer, the common case,
+// are read there; only a longer line spills into a growing string.
+// Returns the line as a C string (it ends at its first NUL byte), or null
+// at the end of input.
 class LineReader {
 public:
     explicit LineReader(std::FILE *fp) : fp_(fp) {}
 
     char *next() {
-        int c = getc_unlocked(fp_);
-        if (c == EOF)
-            return nullptr;
         size_t len = 0;
         bool spilled = false;
-        for (; c != EOF && c != '\n'; c = getc_unlocked(fp_)) {
-            if (c == '\r') {
-                int after = getc_unlocked(fp_);
-                if (after != '\n' && after != EOF)
-                    std::ungetc(after, fp_);
-                break;
-            }
+        bool got = tovak::read_line(fp_, [&](char c) {
             if (!spilled && len == sizeof buf_ - 1) {
                 long_.assign(buf_, len);
                 spilled = true;
             }
             if (spilled)
-                long_.push_back(static_cast<char>(c));
+                long_.push_back(c);
             else
-                buf_[len++] = static_cast<char>(c);
-        }
+                buf_[len++] = c;
+            return true;
+        });
+        if (!got)
+            return nullptr;
         if (spilled)
             return long_.data();
         buf_[len] = '\0';

@@ -46,8 +46,8 @@ constexpr std::size_t map_head_bytes = 56;
 // characters each, as the header reader takes them.
 constexpr std::size_t max_header_text = std::size_t{12} * 1024;
 // Longest reclass record that can be valid: the three lines with the
-// longest names.
-constexpr std::size_t reclass_max = 8 + 6 + GNAME_MAX + 8 + GMAPSET_MAX + 2;
+// longest names, each ended by "\r\n".
+constexpr std::size_t reclass_max = 9 + 7 + GNAME_MAX + 9 + GMAPSET_MAX + 2;
 // Most bytes parse_data_start needs to see.
 constexpr std::size_t data_start_max = map_head_bytes + max_header_text;
 

@@ -7,13 +7,14 @@
 #include <cstring>
 #include <limits>
 
+#include "getl.hpp"
 #include "raster.hpp"
 
 namespace tovak::raster {
 
 namespace {
 
-constexpr std::string_view reclass_tag = "reclass\n";
+constexpr std::string_view reclass_tag = "reclass";
 // Fast enough that writing a compressed map costs little more than
 // writing it plain, and smaller than the usual deflate files.
 constexpr int zstd_level = 1;
@@ -46,16 +47,24 @@ void put_le(std::string &s, T v) {
     s.append(reinterpret_cast<const char *>(&v), sizeof v);
 }
 
-// Takes the text up to the next newline after prefix, or false.
-bool take_line(std::string_view &s, std::string_view prefix, std::string &out, std::size_t max) {
-    if (s.substr(0, prefix.size()) != prefix)
-        return false;
-    s.remove_prefix(prefix.size());
+// Takes the next line off s (lines end as getl.hpp says), or false when
+// no "\n" ends one.
+bool next_line(std::string_view &s, std::string_view &line) {
     auto nl = s.find('\n');
     if (nl == std::string_view::npos)
         return false;
-    std::string_view v = s.substr(0, nl);
+    line = line_text(s.substr(0, nl));
     s.remove_prefix(nl + 1);
+    return true;
+}
+
+// Takes the next line, which must be prefix and a legal name shorter than
+// max, and keeps the name in out.
+bool take_line(std::string_view &s, std::string_view prefix, std::string &out, std::size_t max) {
+    std::string_view v;
+    if (!next_line(s, v) || v.substr(0, prefix.size()) != prefix)
+        return false;
+    v.remove_prefix(prefix.size());
     if (v.size() >= max || !is_legal_file_name(v))
         return false;
     out.assign(v);
@@ -190,9 +199,9 @@ DataKind parse_data_start(std::string_view bytes) {
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), first_magic, 4) == 0)
         return parse_first(bytes);
     DataKind k;
-    if (bytes.substr(0, reclass_tag.size()) != reclass_tag)
+    std::string_view tag;
+    if (!next_line(bytes, tag) || tag != reclass_tag)
         return k;
-    bytes.remove_prefix(reclass_tag.size());
     if (take_line(bytes, "name: ", k.name, GNAME_MAX) &&
         take_line(bytes, "mapset: ", k.mapset, GMAPSET_MAX) && bytes.empty())
         k.kind = DataKind::reclass;
@@ -201,7 +210,7 @@ DataKind parse_data_start(std::string_view bytes) {
 
 std::string reclass_record(std::string_view name, std::string_view mapset) {
     std::string s(reclass_tag);
-    s.append("name: ").append(name).append("\nmapset: ").append(mapset).append("\n");
+    s.append("\nname: ").append(name).append("\nmapset: ").append(mapset).append("\n");
     return s;
 }
 

@@ -20,12 +20,28 @@ int swap_re_uids() {
     return 0;
 }
 
-// The change is made with the real and effective IDs exchanged; the second
-// exchange puts them back, so callers see the same IDs afterwards.
+// The change is tried first with the IDs as they are: a set-user-ID-root
+// program run by a user may change it as it stands, and exchanging its IDs
+// would give the super-user's rights away for the moment of the change.
+// Only when that is refused is it tried again with the real and effective
+// IDs exchanged (a super-user acting as a user); the second exchange puts
+// them back, so callers see the same IDs afterwards.
 void change_priority(int nice_value) {
+    const auto self = static_cast<id_t>(getpid());
+    if (setpriority(PRIO_PROCESS, self, nice_value) == 0)
+        return;
     swap_re_uids();
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(getpid()), nice_value);
+    (void)setpriority(PRIO_PROCESS, self, nice_value);
     swap_re_uids();
+}
+
+// True when no user ID of the process, saved set-user-ID included, is the
+// super-user's and the effective one is user: nothing is left to return to
+// the super-user's privileges with.
+bool only_user_left(uid_t user) {
+    uid_t real = 0, effective = 0, saved = 0;
+    return getresuid(&real, &effective, &saved) == 0 && real != 0 && effective == user &&
+           saved != 0;
 }
 
 }  // namespace
@@ -54,10 +70,15 @@ int set_uid_to_user(void) {
     uid_t user = geteuid();
     if (user == 0)
         user = getuid();
-    // Privileges count as given up only when no ID is left to return to
-    // them: setuid must succeed and leave both IDs the user's.
-    if (user != 0 && setuid(user) == 0 && getuid() == user && geteuid() == user)
-        return 0;
+    if (user != 0) {
+        // The effective and saved IDs become the user's; the real ID is
+        // kept unless it is the super-user's, so that a program set-user-ID
+        // to an ordinary account still knows who ran it.
+        const uid_t real = getuid() == 0 ? user : static_cast<uid_t>(-1);
+        (void)setresuid(real, user, user);
+        if (only_user_left(user))
+            return 0;
+    }
     std::fprintf(stderr, "Set_uid_to_user () failed!\n");
     return -1;
 }

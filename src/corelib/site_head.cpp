@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "P_site.h"
+#include "getl.hpp"
 #include "gis.h"
 #include "internal.hpp"
 
@@ -30,23 +31,23 @@ constexpr Member members[] = {
     {"labels", &Site_list_head::labels}, {"time", &Site_list_head::stime},
 };
 
-// Reads one line without its "\n" or "\r\n".  False at end of input before
-// any byte, for a line longer than line_max, for a NUL byte, which would
-// cut the value short, and for a carriage return inside the line, which the
-// writer never puts there.
+// Reads one line without its line end (lines end as getl.hpp says).  False
+// when no line is left, for a line longer than line_max, for a NUL byte,
+// which would cut the value short, and for a line that ends in a carriage
+// return (one left before "\r\n", or before the end of input): the writer
+// never puts one there, since the line end would swallow it.
 bool read_line(FILE *fp, std::string &line) {
     line.clear();
-    int c = std::getc(fp);
-    if (c == EOF)
-        return false;
-    for (; c != EOF && c != '\n'; c = std::getc(fp)) {
-        if (c == '\0' || line.size() == line_max + 1)
+    bool damaged = false;
+    bool got = tovak::read_line(fp, [&](char c) {
+        if (c == '\0' || line.size() == line_max) {
+            damaged = true;
             return false;
-        line += static_cast<char>(c);
-    }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line.size() <= line_max && line.find('\r') == std::string::npos;
+        }
+        line += c;
+        return true;
+    });
+    return got && !damaged && (line.empty() || line.back() != '\r');
 }
 
 void release(Site_list_head &head) {
@@ -79,9 +80,13 @@ bool read_head(FILE *fp, Site_list_head &head) {
     return false;
 }
 
+// A value is written only where it reads back as itself: without a
+// newline, which would end its line, without a carriage return as its last
+// byte, which "\r\n" would take for part of the line end, and short enough.
 bool writable(const char *value, const char *key) {
-    return std::strpbrk(value, "\r\n") == nullptr &&
-           std::strlen(key) + 1 + std::strlen(value) <= line_max;
+    const size_t len = std::strlen(value);
+    return std::strchr(value, '\n') == nullptr && (len == 0 || value[len - 1] != '\r') &&
+           std::strlen(key) + 1 + len <= line_max;
 }
 
 }  // namespace

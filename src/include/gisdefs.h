@@ -6,6 +6,12 @@
  * function's comment says what it does, its results and who owns what it
  * returns: a fresh copy for G_free, a static buffer that the next call
  * overwrites, or a pointer that the library keeps valid.
+ *
+ * Memory that the library cannot get for itself is a fatal error in every
+ * function: "ERROR: Out of memory" on standard error and exit status 1
+ * (G_fatal_error); no C++ exception ever reaches the caller.  A service of
+ * the C library that fails for want of memory (opening a stream, say) is
+ * reported as that function reports any other such failure.
  */
 #ifndef TOVAK_GISDEFS_H
 #define TOVAK_GISDEFS_H
@@ -47,8 +53,10 @@ G_API int G_copy(void *dst, const void *src, int n);
 /* Removes white space at both ends of s, in place; returns 0. */
 G_API int G_strip(char *s);
 /* Reads the next line of fp into buf, at most n-1 characters, without its
- * line terminator ("\n", "\r\n" or a lone "\r"); the rest of a longer line
- * is dropped.  Returns 1, or 0 at end of input (buf then holds "").
+ * line end; the rest of a longer line is dropped.  Only "\n" ends a line:
+ * a "\r" directly before it is dropped with it, any other "\r" is an
+ * ordinary character of the line; the end of input ends the last line.
+ * Returns 1, or 0 at end of input (buf then holds "").
  * n must be at least 1. */
 G_API int G_getl(char *buf, int n, FILE *fp);
 
@@ -611,8 +619,10 @@ G_API int G_remove_colr(const char *name);
  * and value, and skips lines without a colon; a key read twice keeps the
  * later value, in the place of the first.  White space at either end of
  * a key or value is therefore not kept by a file.  Lines may be of any
- * length.  A line ends at "\n", "\r\n" or a lone "\r"; a NUL byte ends
- * the text of its line.
+ * length.  Only "\n" ends a line: a "\r" directly before it is dropped
+ * with it, any other "\r" is an ordinary byte of the line (and, being
+ * white space, is trimmed at either end of a key or value).  A NUL byte
+ * ends the text of its line.
  *
  * File status codes: 0 success (lookup: key not present), 1 lookup: key
  * found, -1 the file cannot be read, -2 the list cannot be built, -3 the
@@ -638,8 +648,8 @@ G_API int G_free_key_value(struct Key_Value *kv);
 
 /* Writes the pairs of kv to fd in list order, "%s: %s\n" each; a pair with
  * an empty value is left out.  A pair that would not read back as itself
- * (a key holding ':', '\n' or '\r', or a value holding '\n' or '\r') is
- * not written either.  Every other pair is written even after a failure.
+ * (a key holding ':' or '\n', or a value holding '\n') is not written
+ * either; a '\r' is written as it stands.  Every other pair is written even after a failure.
  * Returns 0, or -1 when a pair was refused or a write failed (and for a
  * null stream or list).  The stream is neither flushed nor closed. */
 G_API int G_fwrite_key_value(FILE *fd, const struct Key_Value *kv);
@@ -862,16 +872,20 @@ G_API const char *G__machine_name(void);
 
 /* Shows the help file $GISBASE/txt/<topic>/<command> (command null:
  * "gen_help") through the user's pager: writes "one moment...\n" on
- * standard error and runs "$TOVAK_PAGER '<path>'" with the shell, waiting
- * for it.  The path is quoted for the shell, so blanks, ';', '$', '`' and
- * '\'' in the topic or command are part of the one path argument; the
- * variable itself is expanded, so a pager setting may carry options.
- * When TOVAK_PAGER is unset or empty, the text is copied to standard
+ * standard error, flushes standard output (what the program printed comes
+ * first) and runs "$TOVAK_PAGER '<path>'" with the shell, waiting for it.
+ * The path is quoted for the shell, so blanks, ';', '$', '`' and '\'' in
+ * the topic or command are part of the one path argument; the variable
+ * itself is expanded, so a pager setting may carry options.  A path that
+ * would begin with '-' (a relative GISBASE) is given as "./<path>", so the
+ * pager never takes it for an option.  When TOVAK_PAGER is unset, empty
+ * or only blanks (space, tab, newline), the text is copied to standard
  * output instead (the shell would otherwise run the help file itself).
- * When GISBASE is unset, topic is null, the command holds '/' or either
- * name has a ".." component, the path does not fit 1023 bytes or the file
- * is not readable, writes "No help available for command [<command>]\n"
- * on standard error instead.  Returns 0 in every case. */
+ * When GISBASE is unset, topic is null, the command is empty or ".", holds
+ * '/' or either name has a ".." component, the path does not fit 1023
+ * bytes or is not a readable regular file (a directory, for one), writes
+ * "No help available for command [<command>]\n" on standard error
+ * instead.  Returns 0 in every case. */
 G_API int G_gishelp(const char *topic, const char *command);
 /* Clears the screen by running "clear" through the shell; a failing
  * "clear" is ignored.  Returns 0. */
@@ -889,19 +903,26 @@ G_API int G_intr_char(void);
 
 /* No effect; returns 0. */
 G_API int init_priority(void);
-/* Raises the process priority to the nice value -10, with the real and
- * effective user IDs exchanged around the change.  Returns 0 when it
- * raised it now, 1 when it was raised already (nothing is done then).  A
- * change that the system refuses is not reported: the result is still 0. */
+/* Raises the process priority to the nice value -10.  The change is tried
+ * with the user IDs as they are; only when the system refuses it is it
+ * tried again with the real and effective user IDs exchanged around it (a
+ * super-user acting as an ordinary user).  The IDs are the same afterwards
+ * as before.  Returns 0 when it raised it now, 1 when it was raised already
+ * (nothing is done then).  A change that the system refuses both ways is
+ * not reported: the result is still 0. */
 G_API int set_priority(void);
-/* Sets the process priority back to the nice value 0 (the IDs exchanged
- * around the change as above), raised or not.  Returns 0. */
+/* Sets the process priority back to the nice value 0, raised or not, tried
+ * as set_priority tries it.  Returns 0. */
 G_API int unset_priority(void);
-/* Gives up super-user privileges for good: setuid with the effective user
- * ID, or with the real one when the effective ID is 0.  Returns 0 when
- * both the real and the effective user ID are now that ID.  Otherwise
- * (both IDs 0, setuid refused, or an ID left different) writes
- * "Set_uid_to_user () failed!\n" on standard error and returns -1. */
+/* Gives up super-user privileges for good.  The chosen ID is the effective
+ * user ID, or the real one when the effective ID is 0.  The effective and
+ * saved set-user-IDs become the chosen one, and so does the real ID when it
+ * is 0 (an ordinary real ID is kept: a program set-user-ID to an ordinary
+ * account still knows who ran it).  Returns 0 when afterwards none of the
+ * real, effective and saved user IDs is 0 and the effective one is the
+ * chosen one, so that no way back to the super-user remains.  Otherwise
+ * (all IDs 0, or the system refused) writes "Set_uid_to_user () failed!\n"
+ * on standard error and returns -1. */
 G_API int set_uid_to_user(void);
 
 /* ===================================================================== */

@@ -234,6 +234,91 @@ TEST(ColorLook, ShiftInversionNullAndDefaultColours) {
     G_free_colors(&c);
 }
 
+// An FCELL value that rounds to the same FCELL as a rule end stands for
+// that end: it is covered by the end's rule and gets its colour there.
+// DCELL values (the same numbers, widened) and CELL values are matched
+// exactly, as before.
+TEST(ColorLook, FcellValuesAtARuleEndAreCoveredByItsRule) {
+    using Build = void (*)(Colors &);
+    struct Case {
+        const char *what;
+        Build build;
+        FCELL value;
+        Rgbs fcell;  // the colour of value as an FCELL
+        Rgbs dcell;  // ... and as a DCELL
+    };
+    const Rgbs white{255, 255, 255, 1}, black{0, 0, 0, 1}, red{255, 0, 0, 1};
+    const float above_03 = std::nextafter(0.3f, 1.0f);
+    const Case cases[] = {
+        {"grey 0..0.3, its top", [](Colors &c) { G_make_grey_scale_fp_colors(&c, 0.0, 0.3); },
+         0.3f, white, black_default},
+        {"grey 0..0.3, its bottom", [](Colors &c) { G_make_grey_scale_fp_colors(&c, 0.0, 0.3); },
+         0.0f, black, black},
+        {"grey 0..0.3, one FCELL above the top",
+         [](Colors &c) { G_make_grey_scale_fp_colors(&c, 0.0, 0.3); }, above_03, black_default,
+         black_default},
+        {"grey -0.3..-0.1, its bottom",
+         [](Colors &c) { G_make_grey_scale_fp_colors(&c, -0.3, -0.1); }, -0.3f, black,
+         black_default},
+        {"grey 0.1..0.7, its top", [](Colors &c) { G_make_grey_scale_fp_colors(&c, 0.1, 0.7); },
+         0.7f, white, white},  // 0.7f lies below 0.7
+        {"two rules meet at 0.3: the newer wins, as for 0.3 itself",
+         [](Colors &c) {
+             G_make_grey_scale_fp_colors(&c, 0.0, 0.3);
+             add(c, 0.3, 255, 0, 0, 1.0, 0, 0, 255);
+         },
+         0.3f, red, {255, 0, 0, 1}},
+        {"two ends round to 0.3f: the nearer one",
+         [](Colors &c) {
+             G_make_grey_scale_fp_colors(&c, 0.0, 0.3);
+             add(c, 0.30000000001, 255, 0, 0, 1.0, 0, 0, 255);
+         },
+         0.3f, red, {255, 0, 0, 1}},
+        {"a whole FCELL standing for an end just above it",
+         [](Colors &c) {
+             G_make_grey_scale_fp_colors(&c, 0.0, 5.0);
+             add(c, 2.00000001, 255, 0, 0, 3.0, 255, 0, 0);
+         },
+         2.0f, red, {102, 102, 102, 1}},
+        {"an end beyond 2^24",
+         [](Colors &c) { add(c, 16777217.0, 255, 0, 0, 16777219.0, 0, 0, 255); }, 16777216.0f,
+         red, black_default},
+        {"a shifted table",
+         [](Colors &c) {
+             G_make_grey_scale_fp_colors(&c, 0.0, 0.3);
+             G_shift_d_colors(0.5, &c);
+         },
+         0.8f, white, black_default},
+        {"an inverted table", [](Colors &c) {
+             G_make_grey_scale_fp_colors(&c, 0.0, 0.3);
+             G_invert_colors(&c);
+         },
+         0.3f, black, black_default},
+        {"modular rules: the top of the table's range",
+         [](Colors &c) {
+             G_init_colors(&c);
+             G_add_modular_color_rule(0, 0, 0, 0, 1, 255, 255, 255, &c);
+             G_set_d_color_range(0.0, 0.3, &c);
+         },
+         0.3f, {77, 77, 77, 1}, black_default},
+        {"modular rules: an end beyond 2^24",
+         [](Colors &c) {
+             G_init_colors(&c);
+             G_add_modular_color_rule(16777217, 255, 0, 0, 16777217, 255, 0, 0, &c);
+         },
+         16777216.0f, red, black_default},
+    };
+    for (const Case &c : cases) {
+        Colors t;
+        G_init_colors(&t);
+        c.build(t);
+        EXPECT_EQ(lookup(std::vector<FCELL>{c.value}, t)[0], c.fcell) << c.what;
+        EXPECT_EQ(lookup(std::vector<DCELL>{c.value}, t)[0], c.dcell) << c.what;
+        EXPECT_EQ(one(c.value, t), c.dcell) << c.what;
+        G_free_colors(&t);
+    }
+}
+
 TEST(ColorLook, WideRangesAndOddArguments) {
     Colors c;
     G_init_colors(&c);

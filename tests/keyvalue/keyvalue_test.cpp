@@ -19,6 +19,7 @@
 
 #include "gis.h"
 #include "internal.hpp"
+#include "subprocess.hpp"
 #include "testdb.hpp"
 
 using tovak::testing::TestDb;
@@ -168,8 +169,9 @@ TEST(KeyValueRead, SplitsAtFirstColonAndStrips) {
         {"\n\n", {}},
         // A key read again keeps its first place and takes the later value.
         {"a: 1\nb: 2\na: 3", {{"a", "3"}, {"b", "2"}}},
-        // "\r\n" and a lone "\r" end lines too; no line is lost at the end.
-        {"a: 1\r\nb: 2\rc: 3\r", {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
+        // "\r\n" ends a line too, a lone "\r" does not; no line is lost at
+        // the end.
+        {"a: 1\r\nb: 2\rc: 3\r", {{"a", "1"}, {"b", "2\rc: 3"}}},
         {"\t key \t:\t value \t\n", {{"key", "value"}}},
         // A NUL byte ends the text of its line, never the input.
         {nul_line, {{"c", "d"}}},
@@ -215,7 +217,7 @@ TEST(KeyValueWrite, PairsThatWouldReadBackAsOthersAreRefused) {
         std::string key, value;
     };
     const Case cases[] = {
-        {"a:b", "1"}, {"a\nb", "1"}, {"a\rb", "1"}, {"k", "1\nb: 2"}, {"k", "1\rb: 2"}, {"k", "1\n"},
+        {"a:b", "1"}, {"a\nb", "1"}, {"k", "1\nb: 2"}, {"k", "1\n"}, {"k\r\n", "1"},
     };
     for (const auto &c : cases) {
         struct Key_Value *kv = list_of({{"first", "1"}, {c.key, c.value}, {"last", "2"}});
@@ -223,6 +225,37 @@ TEST(KeyValueWrite, PairsThatWouldReadBackAsOthersAreRefused) {
         std::string text = write_text(kv, &result);
         EXPECT_EQ(result, -1) << c.key << c.value;
         EXPECT_EQ(text, "first: 1\nlast: 2\n") << c.key << c.value;
+        G_free_key_value(kv);
+    }
+}
+
+// A carriage return is an ordinary byte of a line: a pair holding one is
+// written, and reads back as itself where it stands inside a key or value.
+// At either end it is white space, which the text form never keeps (like
+// a blank there); so a value that ends in '\r' is written and reads back
+// without it, and no pair the reader gives is ever refused.
+TEST(KeyValueWrite, CarriageReturnsAreWrittenAsTheyStand) {
+    struct Case {
+        std::string key, value, text, read_back;
+    };
+    const Case cases[] = {
+        {"title", "Survey 1998\rsource: field notes", "title: Survey 1998\rsource: field notes\n",
+         "Survey 1998\rsource: field notes"},
+        {"a\rb", "1", "a\rb: 1\n", "1"},
+        {"k", "ends\r", "k: ends\r\n", "ends"},
+        {"k", "two\r\r", "k: two\r\r\n", "two"},
+        {"k", "\rstarts", "k: \rstarts\n", "starts"},
+    };
+    for (const auto &c : cases) {
+        struct Key_Value *kv = list_of({{c.key, c.value}});
+        int result = -1;
+        std::string text = write_text(kv, &result);
+        EXPECT_EQ(result, 0) << c.text;
+        EXPECT_EQ(text, c.text);
+        Pairs back = read_text(text);
+        ASSERT_EQ(back.size(), 1u) << c.text;
+        EXPECT_EQ(back[0].first, c.key) << c.text;
+        EXPECT_EQ(back[0].second, c.read_back) << c.text;
         G_free_key_value(kv);
     }
 }
@@ -440,6 +473,55 @@ TEST_F(KeyValueFile, UpdateRewritesTheWholeFile) {
     }
     EXPECT_EQ(TestDb::slurp(file), before);
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"elevation"});
+}
+
+// Updates from several processes at once follow one another: none is lost,
+// although each replaces the file that the others wait to lock.
+TEST_F(KeyValueFile, ConcurrentUpdatesKeepEveryKey) {
+    constexpr int processes = 4, keys = 100;
+    TestDb::write(file, "start: 1\n");
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            tovak::testing::detail::finish_child([&] {
+                for (int k = 0; k < keys; ++k) {
+                    std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
+                    if (G_update_key_value_file(file.c_str(), key.c_str(), "v") != 0)
+                        return 1;
+                }
+                return 0;
+            });
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children)
+        EXPECT_EQ(tovak::testing::detail::reap(pid), 0);
+    int stat = 1;
+    struct Key_Value *kv = G_read_key_value_file(file.c_str(), &stat);
+    ASSERT_NE(kv, nullptr);
+    EXPECT_EQ(kv->count, processes * keys + 1);
+    G_free_key_value(kv);
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"elevation"});
+}
+
+// A lone carriage return never invents a pair, so an update never writes
+// one back as real.
+TEST_F(KeyValueFile, UpdateKeepsALoneCarriageReturnInsideItsValue) {
+    TestDb::write(file, "title: Survey 1998\rsource: field notes\nunits: m\r\n");
+    EXPECT_EQ(G_update_key_value_file(file.c_str(), "units", "ft"), 0);
+    EXPECT_EQ(TestDb::slurp(file), "title: Survey 1998\rsource: field notes\nunits: ft\n");
+    char value[64];
+    EXPECT_EQ(G_lookup_key_value_from_file(file.c_str(), "source", value, sizeof value), 0);
+    EXPECT_EQ(G_lookup_key_value_from_file(file.c_str(), "title", value, sizeof value), 1);
+    EXPECT_STREQ(value, "Survey 1998\rsource: field notes");
+    int status = -1;
+    struct Key_Value *kv = G_read_key_value_file(file.c_str(), &status);
+    ASSERT_NE(kv, nullptr);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(kv->count, 2);
+    G_free_key_value(kv);
 }
 
 TEST_F(KeyValueFile, LookupCopiesAtMostNMinusOne) {

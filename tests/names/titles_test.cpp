@@ -135,7 +135,8 @@ TEST(SiteHead, DamagedOrMissingHeaders) {
         ok + "colour|red\nend of header\n",
         ok + "title|one\ntitle|two\nend of header\n",
         ok + std::string("title|W\0lls\nend of header\n", 26),
-        ok + "title|W\rlls\nend of header\n",
+        ok + "title|Wells\r\r\nend of header\n",  // a value ending in '\r'
+        ok + "title|Wells\nend of header\r",      // '\r' before the end of input
         ok + "title|" + std::string(65530, 't') + "\nend of header\n",
     };
     for (const std::string &text : cases) {
@@ -159,7 +160,7 @@ TEST(SiteHead, CrLfAndAnyOrderAreRead) {
 }
 
 TEST(SiteHead, WriterRefusesWhatCannotBeReadBack) {
-    char broken[] = "two\nlines", cr[] = "a\rb", plain[] = "Wells";
+    char broken[] = "two\nlines", cr[] = "Wells\r", plain[] = "Wells";
     std::string huge(65535, 'd');
     const Site_list_head refused[] = {
         {plain, broken, nullptr, nullptr, nullptr, nullptr},

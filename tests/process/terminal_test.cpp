@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -132,6 +133,56 @@ TEST_F(Help, WithoutAPagerTheTextIsShownNotRun) {
         EXPECT_EQ(run.err, "one moment...\n");
         EXPECT_EQ(run.out, "#!/bin/sh\ntouch " + db.root() + "/hit\n");
         EXPECT_FALSE(std::filesystem::exists(db.root() + "/hit"));
+    }
+}
+
+TEST_F(Help, EdgesOfThePagerAndThePath) {
+    const std::string info = help_file("raster", "r.info");
+    std::filesystem::create_directories(base + "/txt/raster/r.dir");
+    help_file("raster", "r.dir/inner");
+    TestDb::write(db.root() + "/-r/txt/raster/r.info", "help text\n");
+    const std::string no_help = "No help available for command ";
+    struct Case {
+        std::string what;
+        const char *pager;    // null: the stand-in pager
+        const char *gisbase;  // null: the installation directory
+        const char *command;
+        std::string printed_before;  // on standard output, before the call
+        std::string out, err;
+    };
+    const Case cases[] = {
+        // A pager of blanks only is no pager: the shell would run the file.
+        {"a pager of one blank", " ", nullptr, "r.info", "", "help text\n", "one moment...\n"},
+        {"a pager of a tab", "\t", nullptr, "r.info", "", "help text\n", "one moment...\n"},
+        {"a pager of blanks and newlines", " \t\n \n", nullptr, "r.info", "", "help text\n",
+         "one moment...\n"},
+        // Names that lead to the topic directory or another directory.
+        {"an empty command", nullptr, nullptr, "", "", "", no_help + "[]\n"},
+        {"the command \".\"", nullptr, nullptr, ".", "", "", no_help + "[.]\n"},
+        {"a directory", nullptr, nullptr, "r.dir", "", "", no_help + "[r.dir]\n"},
+        // A relative installation directory that looks like an option.
+        {"a path beginning with '-'", nullptr, "-r", "r.info", "",
+         "pager 1: [./-r/txt/raster/r.info]\n", "one moment...\n"},
+        {"text printed before", nullptr, nullptr, "r.info", "before\n",
+         "before\npager 1: [" + info + "]\n", "one moment...\n"},
+        {"text printed before, no pager", " ", nullptr, "r.info", "before\n", "before\nhelp text\n",
+         "one moment...\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = run_child([&] {
+            if (chdir(db.root().c_str()) != 0)
+                return 1;
+            if (c.pager)
+                setenv("TOVAK_PAGER", c.pager, 1);
+            if (c.gisbase)
+                G_setenv("GISBASE", c.gisbase);
+            std::fputs(c.printed_before.c_str(), stdout);
+            return G_gishelp("raster", c.command);
+        });
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
     }
 }
 

@@ -24,16 +24,12 @@ using namespace tovak::testing;
 
 namespace {
 
-// Valgrind runs this program slowly (the writers run natively): fewer
-// rewrites there.
-bool under_valgrind() { return std::getenv("TOVAK_UNDER_VALGRIND") != nullptr; }
-
 // The writers flush every file to disk; in memory that costs nothing, so
 // hundreds of rewrites take seconds.
 std::string fast_parent() { return std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp"; }
 
-// Starts crash_writer with args, the kill shim armed at kill_at (or not,
-// when negative).
+// Starts crash_writer with args, the kill shim armed to kill it before its
+// call number kill_at, counted from 0 (or not, when negative).
 pid_t start_writer(const TestDb &db, std::vector<std::string> args, long kill_at) {
     args.insert(args.begin(), {TOVAK_CRASH_WRITER, db.root()});
     std::vector<std::string> env;
@@ -41,7 +37,7 @@ pid_t start_writer(const TestDb &db, std::vector<std::string> args, long kill_at
         env.emplace_back(*e);
     if (kill_at >= 0) {
         env.push_back("LD_PRELOAD=" TOVAK_KILLSHIM);
-        env.push_back("TOVAK_KILL_AT=" + std::to_string(kill_at));
+        env.push_back("KILLSHIM_AT=" + std::to_string(kill_at + 1));  // the shim counts from 1
         // The sanitizer runtime need not come first when the shim does.
         env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
     }
@@ -92,10 +88,7 @@ TEST(RasterCrash, EveryKillLeavesTheOldMapOrTheNewWhole) {
         {"an ordinary map becomes a reclass", A, "reclass", B},
         {"a first map", -1, "A", A},
     };
-    // Under valgrind the first scenario is enough to run the loop.
-    const std::size_t count = under_valgrind() ? 1 : std::size(scenarios);
-    for (std::size_t i = 0; i < count; ++i) {
-        const Scenario &s = scenarios[i];
+    for (const Scenario &s : scenarios) {
         SCOPED_TRACE(s.what);
         int saw_old = 0, saw_new = 0;
         long n = 0;
@@ -137,7 +130,7 @@ TEST(RasterCrash, EveryKillLeavesTheOldMapOrTheNewWhole) {
 TEST(RasterCrash, AReaderAlwaysFindsOneWholeMap) {
     TestDb db("user1", fast_parent());
     ASSERT_TRUE(write_version("m", versions[A]));
-    const int rewrites = under_valgrind() ? 30 : 300;
+    const int rewrites = 300;
     pid_t writer = start_writer(db, {"loop", std::to_string(rewrites)}, -1);
     ASSERT_GT(writer, 0);
     int opens = 0, seen[2] = {0, 0};

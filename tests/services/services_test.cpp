@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,7 +50,7 @@ TEST(Text, StoreCopyStrip) {
 }
 
 TEST(Text, GetlReadsBoundedLines) {
-    std::string text = "one\r\ntwo\rthree\n0123456789abcdef\n\nlast";
+    std::string text = "one\r\ntwo\n0123456789abcdef\n\nlast";
     FILE *fp = fmemopen(text.data(), text.size(), "r");
     char buf[8];
     std::vector<std::string> got;
@@ -57,7 +58,7 @@ TEST(Text, GetlReadsBoundedLines) {
         got.push_back(buf);
     std::fclose(fp);
     // A long line is cut, and its rest never becomes a line of its own.
-    EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "three", "0123456", "", "last"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "0123456", "", "last"}));
     EXPECT_STREQ(buf, "");
 }
 
@@ -198,6 +199,17 @@ TEST(LastError, RecordsOneSafeLinePerThread) {
     std::thread([&] { other = G_last_error(); }).join();
     EXPECT_EQ(other, "");
     EXPECT_EQ(G_last_error()[0], '<');
+}
+
+// The guard at the C boundary: running out of memory is the fatal error,
+// any other exception the fallback result with a reason.
+TEST(Guard, OutOfMemoryIsFatalOtherExceptionsAreFailures) {
+    EXPECT_EQ(tovak::guarded(-1, []() -> int { throw std::length_error("too long"); }), -1);
+    EXPECT_STREQ(G_last_error(), "internal error: too long");
+    EXPECT_EQ(tovak::guarded(-2, []() -> int { throw 7; }), -2);
+    EXPECT_STREQ(G_last_error(), "internal error");
+    EXPECT_EXIT(tovak::guarded(0, []() -> int { throw std::bad_alloc(); }),
+                testing::ExitedWithCode(1), "^ERROR: Out of memory\n$");
 }
 
 // A location or mapset whose files cannot be written is not made at all:

@@ -16,7 +16,8 @@ namespace tovak::testing {
 
 class TestDb {
 public:
-    // parent: the directory to make the database in.
+    // parent: where the database directory is made; a test that writes
+    // many files chooses a file system in memory, where syncs cost nothing.
     explicit TestDb(const std::string &mapset = "user1", const std::string &parent = "/tmp") {
         std::string tmpl = parent + "/tovak-test-XXXXXX";
         root_ = ::mkdtemp(tmpl.data());
