@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "gis.h"
@@ -39,9 +40,16 @@ std::string target_of(const char *file) {
 int write_in_place(const std::string &target, const struct Key_Value *kv) {
     std::FILE *fp = tovak::file_ops.open(target.c_str(), "w");
     if (!fp)
-        return -3;
+        return tovak::fail(-3, "cannot write <%s>: %s", target.c_str(), std::strerror(errno));
     int written = G_fwrite_key_value(fp, kv);
-    return tovak::close_checked(fp) && written == 0 ? 0 : -4;
+    if (written != 0) {
+        tovak::close_checked(fp);
+        tovak::prefix_reason("cannot write <%s>", target.c_str());
+        return -4;
+    }
+    if (!tovak::close_checked(fp))
+        return tovak::fail(-4, "cannot write <%s>: %s", target.c_str(), std::strerror(errno));
+    return 0;
 }
 
 int write_file(const char *file, const struct Key_Value *kv) {
@@ -52,13 +60,21 @@ int write_file(const char *file, const struct Key_Value *kv) {
         return write_in_place(target, kv);
     // A file that the user may not write still refuses to be written.
     if (exists && access(target.c_str(), W_OK) != 0)
-        return -3;
+        return tovak::fail(-3, "cannot write <%s>: %s", target.c_str(), std::strerror(errno));
 
     tovak::Replacement replacement;
     if (!replacement.begin(target))
         return -3;
     int written = G_fwrite_key_value(replacement.stream(), kv);
-    if (!replacement.close() || written != 0 || !replacement.install())
+    if (written != 0) {
+        {
+            tovak::KeepReason keep;  // the refused or failed pair is the cause
+            replacement.close();
+        }
+        tovak::prefix_reason("cannot write <%s>", target.c_str());
+        return -4;
+    }
+    if (!replacement.close() || !replacement.install())
         return -4;
     return 0;
 }
@@ -68,7 +84,11 @@ int write_file(const char *file, const struct Key_Value *kv) {
 extern "C" {
 
 int G_write_key_value_file(const char *file, const struct Key_Value *kv, int *stat) {
-    int status = tovak::guarded(-3, [&] { return file ? write_file(file, kv) : -3; });
+    int status = tovak::guarded(-3, [&] {
+        if (!file)
+            return tovak::fail(-3, "cannot write a key/value file: no file name given");
+        return write_file(file, kv);
+    });
     if (stat)
         *stat = status;
     return status != 0 ? 1 : 0;
@@ -79,20 +99,24 @@ struct Key_Value *G_read_key_value_file(const char *file, int *stat) {
     struct Key_Value *kv = nullptr;
     std::FILE *fp = file ? std::fopen(file, "r") : nullptr;
     if (!fp) {
-        status = -1;
+        status = file ? tovak::fail(-1, "cannot read <%s>: %s", file, std::strerror(errno))
+                      : tovak::fail(-1, "cannot read a key/value file: no file name given");
     } else {
         kv = G_fread_key_value(fp);
         // A stream that failed part-way (or a directory, which opens but
         // cannot be read) must not pass for a shorter file: an update
         // would write the short list back and lose the rest.
         bool read_failed = std::ferror(fp) != 0;
+        int read_errno = read_failed ? errno : 0;
         std::fclose(fp);
         if (!kv) {
+            tovak::prefix_reason("cannot read <%s>", file);
             status = -2;
         } else if (read_failed) {
             G_free_key_value(kv);
             kv = nullptr;
-            status = -1;
+            status = tovak::fail(-1, "cannot read <%s>: %s", file,
+                                 read_errno ? std::strerror(read_errno) : "read error");
         }
     }
     if (stat)

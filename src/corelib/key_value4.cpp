@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gis.h"
+#include "internal.hpp"
 
 extern "C" {
 
@@ -12,6 +13,7 @@ int G_update_key_value_file(const char *file, const char *key, const char *value
     if (stat != 0)
         return stat;
     if (!G_set_key_value(key, value, kv)) {
+        tovak::prefix_reason("cannot update <%s>", file);
         G_free_key_value(kv);
         return -2;
     }
@@ -40,6 +42,8 @@ int G_lookup_key_value_from_file(const char *file, const char *key, char value[]
             value[n - 1] = '\0';
         }
         result = 1;
+    } else {
+        tovak::set_reason("key <%s> not found in <%s>", key ? key : "", file);
     }
     G_free_key_value(kv);
     return result;

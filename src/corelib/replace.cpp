@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "internal.hpp"
@@ -42,6 +43,7 @@ bool Replacement::begin(const std::string &path) {
             break;
     }
     if (!fp_) {
+        set_reason("cannot write <%s>: %s", path.c_str(), std::strerror(errno));
         temp_.clear();
         return false;
     }
@@ -49,6 +51,7 @@ bool Replacement::begin(const std::string &path) {
     struct stat old {};
     if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
         chmod(temp_.c_str(), old.st_mode & 07777) != 0) {
+        set_reason("cannot write <%s>: %s", path.c_str(), std::strerror(errno));
         close();
         return false;
     }
@@ -60,12 +63,19 @@ bool Replacement::close() {
         return false;
     std::FILE *fp = fp_;
     fp_ = nullptr;
+    errno = 0;
     bool ok = std::fflush(fp) == 0;
     // EINVAL: a file that has nothing to sync.
     if (int fd = fileno(fp); ok && fd >= 0)
         ok = fsync(fd) == 0 || errno == EINVAL;
-    ok = close_checked(fp) && ok;
+    int err = errno;
+    bool closed = close_checked(fp);
+    if (ok && !closed)
+        err = errno;
+    ok = closed && ok;
     if (!ok) {
+        // A write that failed earlier left its errno long ago: EIO then.
+        set_reason("cannot write <%s>: %s", path_.c_str(), std::strerror(err ? err : EIO));
         std::remove(temp_.c_str());
         temp_.clear();
     }
@@ -76,8 +86,10 @@ bool Replacement::install() {
     if (fp_ || temp_.empty())
         return false;
     bool ok = std::rename(temp_.c_str(), path_.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
+        set_reason("cannot replace <%s>: %s", path_.c_str(), std::strerror(errno));
         std::remove(temp_.c_str());
+    }
     temp_.clear();
     return ok;
 }
