@@ -29,6 +29,8 @@ std::string object_of(const char *element, const char *name) {
     for (const auto &k : kinds)
         if (k.element == element)
             return std::string(k.kind) + " <" + name + ">";
+    if (!*element && std::string_view(name) == "WIND")
+        return "window <WIND>";
     return "file <" + tovak::element_name(element, name) + ">";
 }
 

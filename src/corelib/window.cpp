@@ -10,16 +10,14 @@ extern "C" {
 struct G__state G__ = {};
 
 int G_get_window(struct Cell_head *window) {
-    const char *mapset = *G_mapset() ? G_mapset() : "PERMANENT";
     FILE *fd = G_fopen_old("", "WIND", G_mapset());
-    if (!fd) {
-        tovak::prefix_reason("cannot read the window of mapset <%s>", mapset);
+    if (!fd)
         return -1;
-    }
     int ok = G__read_Cell_head(fd, window, 0);
     std::fclose(fd);
     if (ok != 1)
-        tovak::prefix_reason("window file <WIND> of mapset <%s> is damaged", mapset);
+        tovak::prefix_reason("window <WIND> of mapset <%s> is damaged",
+                             *G_mapset() ? G_mapset() : "PERMANENT");
     return ok;
 }
 
@@ -49,7 +47,7 @@ int G_get_set_window(struct Cell_head *window) {
         struct Cell_head wind {};
         if (G_get_window(&wind) == 1)
             tovak::set_reason("no window set");  // WIND appeared just now
-        tovak::prefix_reason("no window: none set and none read");
+        tovak::prefix_reason("no window set");
         return -1;
     }
     *window = G__.window;
