@@ -95,16 +95,6 @@ bool mapset_exists(std::string_view mapset) {
     return false;
 }
 
-bool make_dirs(const std::string &path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode);
-    auto slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !make_dirs(path.substr(0, slash)))
-        return false;
-    return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
-}
-
 std::string file_path(const char *element, const char *name, std::string_view mapset) {
     if (!element || !name) {
         set_reason("no %s given", element ? "file name" : "element");
@@ -128,6 +118,42 @@ std::string file_path(const char *element, const char *name, std::string_view ma
     return dir + '/' + name;
 }
 
+namespace {
+
+// Extends dir, a mapset directory, by the directories of element, one by
+// one, making those that are missing when make is set.  False when one of
+// them is a symbolic link or not a directory (errno ENOTDIR), or is
+// missing (ENOENT) and cannot or may not be made: a writer that followed a
+// link here would put the mapset's files somewhere else entirely.
+bool element_dirs(std::string &dir, std::string_view element, bool make) {
+    while (!element.empty()) {
+        auto slash = element.find('/');
+        dir += '/';
+        dir += element.substr(0, slash);
+        element.remove_prefix(slash == std::string_view::npos ? element.size() : slash + 1);
+        struct stat st {};
+        if (lstat(dir.c_str(), &st) != 0) {
+            if (errno == ENOENT && !make)
+                return false;  // nothing there, and nothing to make
+            if (errno != ENOENT || (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) ||
+                lstat(dir.c_str(), &st) != 0) {
+                set_reason("cannot use directory <%s>: %s", dir.c_str(), std::strerror(errno));
+                return false;
+            }
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            set_reason("element directory <%s> is %s", dir.c_str(),
+                       S_ISLNK(st.st_mode) ? "a symbolic link, which is never followed"
+                                           : "not a directory");
+            errno = ENOTDIR;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string element_name(const char *element, const char *name) {
     std::string s = element ? element : "";
     if (!s.empty())
@@ -138,20 +164,18 @@ std::string element_name(const char *element, const char *name) {
 std::string new_file_path(const char *element, const char *name) {
     // Files are made only inside the current mapset as it exists: the
     // database, the location and the mapset are made on purpose
-    // (G_make_location, G_make_mapset), never by a mistyped variable.
+    // (G_make_location, G_make_mapset), never by a mistyped variable.  The
+    // mapset directory itself (and the database above it) may be a link:
+    // that is where the user keeps the mapset.
     std::string path = file_path(element, name, {});
     if (path.empty() || !mapset_exists({})) {
         prefix_reason("cannot write <%s>", element_name(element, name).c_str());
         return {};
     }
-    std::string dir = path.substr(0, path.find_last_of('/'));
-    errno = 0;
-    if (!make_dirs(dir)) {
-        set_reason("cannot make <%s>: %s", dir.c_str(),
-                   errno ? std::strerror(errno) : "a file is in the way");
+    std::string dir = mapset_path({});
+    if (!element_dirs(dir, element, true))
         return {};
-    }
-    return path;
+    return dir + '/' + name;
 }
 
 }  // namespace tovak
@@ -209,6 +233,15 @@ int G_remove(const char *element, const char *name) {
         if (path.empty()) {
             tovak::prefix_reason("cannot remove <%s>",
                                  tovak::element_name(element, name).c_str());
+            return -1;
+        }
+        // An element directory that is a link is never followed, so that
+        // no file outside the mapset is removed.
+        std::string dir = tovak::mapset_path({});
+        if (!tovak::element_dirs(dir, element, false)) {
+            if (errno == ENOENT)
+                return tovak::fail(0, "nothing to remove: no file <%s>", path.c_str());
+            tovak::prefix_reason("cannot remove <%s>", path.c_str());
             return -1;
         }
         if (std::remove(path.c_str()) == 0)
