@@ -209,8 +209,8 @@ int main(void) {
                "cannot write </dev/full>", strerror(ENOSPC));
     }
     G_set_key_value("bad:key", "x", kv);
-    REASON(G_write_key_value_file(path, kv, &stat) == 1 && stat == -4, "cannot write <",
-           "pair <bad:key> not written");
+    REASON(G_write_key_value_file(path, kv, &stat) == 1 && stat == -4,
+           "cannot write every pair to <", "pair <bad:key> not written");
     REASON(G_set_key_value(NULL, "x", kv) == 0, "no key given");
     G_free_key_value(kv);
 
