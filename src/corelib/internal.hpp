@@ -81,9 +81,11 @@ std::string file_path(const char *element, const char *name, std::string_view ma
 // "element/name" ("name" for the empty element), as reasons show a file.
 std::string element_name(const char *element, const char *name);
 
-// The one stored copy of a mapset name: the pointer stays valid, and the
-// text unchanged, for the life of the process.  Every function that hands
-// a found mapset to its caller hands out this pointer.
+// The one stored copy of a mapset name (or of a location name, for
+// G_location): the pointer stays valid, and the text unchanged, for the
+// life of the process.  Every function that hands a found mapset, the
+// current mapset or the current location to its caller hands out this
+// pointer.
 const char *mapset_name(std::string_view name);
 
 // Path of element/name in the current mapset with its directory made, for

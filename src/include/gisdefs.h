@@ -93,9 +93,12 @@ G_API const char *G_getenv(const char *name);
 /* Sets a GIS variable for this process (a copy is kept); a null value
  * unsets it.  The process environment is not changed.  Returns 0. */
 G_API int G_setenv(const char *name, const char *value);
-/* Name of the current mapset (MAPSET), or "" when unset.  Library-owned. */
+/* Name of the current mapset (MAPSET), or "" when unset.  Library-owned:
+ * the pointer stays valid and unchanged for the life of the process, even
+ * when MAPSET is set again (a later call then gives the new name). */
 G_API const char *G_mapset(void);
-/* Name of the current location (LOCATION_NAME), or "".  Library-owned. */
+/* Name of the current location (LOCATION_NAME), or "".  Library-owned and
+ * kept as G_mapset's. */
 G_API const char *G_location(void);
 /* The user's login name from the password database, or null.
  * Library-owned, valid for the life of the process. */
@@ -367,25 +370,40 @@ G_API void *G_incr_void_ptr(const void *p, size_t size);
  * Raster maps.  A map is a header in element "cellhd" and a data file of
  * the same name in element "cell" of its mapset.  The header has format
  * = cell size in bytes - 1 (3 for CELL and FCELL, 7 for DCELL) and
- * compressed = 0.  The data file starts with 16 bytes ("TVKR", then the
- * map type code, rows and cols as 32-bit integers) followed by the rows,
- * north to south, each cols values of the map's type, uncompressed and in
- * the byte order of the machine; a row is found with one seek.  The data
- * file of a reclass map holds the three lines "reclass", "name: <base>"
- * and "mapset: <base mapset>" instead.
+ * compressed = 1 when the rows are compressed, else 0.  The data file is
+ * portable (little-endian whatever the machine) and carries the map's
+ * type, grid, header text and range; its rows are compressed one by one
+ * (zstd after a predictor) or stored plain, and either way row r is one
+ * read.  docs/raster-and-colour.md gives it byte by byte.  The data file
+ * of a reclass map holds the three lines "reclass", "name: <base>" and
+ * "mapset: <base mapset>" instead.
+ *
+ * A map is replaced whole: whatever point a rewrite stops at (a crash, a
+ * failed call), and whenever another process opens it meanwhile, the map
+ * opens as the whole old map or the whole new one (grid, type and cells).
+ *
+ * The GIS variable TOVAK_COMPRESSION (G_getenv, so G_setenv may set it)
+ * chooses how new maps are stored: "zstd" (also when unset or empty) or
+ * "none"; G_open_raster_new refuses any other value.
  *
  * Descriptors are small integers (0 included) below 256; the maps open
  * at once share them with the mask.  No function here prints a message
- * except G_close_cell and G_put_reclass, whose header writer (G_put_cellhd)
- * warns when the header cannot be written.
+ * except G_close_cell and G_put_reclass, which warn "Unable to create
+ * header file for [<map>]" when the new map went in place but its header
+ * text could not (the map then reads as the new map all the same).
  */
 
 /* Opens a new raster map name in the current mapset for writing, in
  * cells of map_type (CELL_TYPE, FCELL_TYPE or DCELL_TYPE), over the
  * current window (which the map takes at this call).  The rows go to a
  * temporary file; an existing map of that name stays as it is until
- * G_close_cell.  A descriptor, or -1 for an illegal name, a bad type, an
- * empty window, a file that cannot be created or no free descriptor. */
+ * G_close_cell.  Temporary files that writers which no longer run left in
+ * "cell" and "cellhd" of the current mapset are removed.  A descriptor, or
+ * -1 for an illegal name, a bad type, a window that a map cannot be
+ * written over (no rows or columns, an edge that is not finite, a
+ * resolution that is not positive or that the header text writes as 0),
+ * a TOVAK_COMPRESSION other than "zstd" or "none", a file that cannot be
+ * created or no free descriptor. */
 G_API int G_open_raster_new(const char *name, RASTER_MAP_TYPE map_type);
 /* Appends the next row (north to south): the first window-at-open
  * columns of buf, values of type map_type,
@@ -396,12 +414,11 @@ G_API int G_open_raster_new(const char *name, RASTER_MAP_TYPE map_type);
  * its rows, or a failed write. */
 G_API int G_put_raster_row(int fd, const void *buf, RASTER_MAP_TYPE map_type);
 /* Closes a map.  A new map first gets null rows for the rows never
- * written, then its header (G_put_cellhd), and only then replaces the
- * map of that name.  1, or -1 for a bad descriptor or when a write failed;
- * when the rows or the header could not be written the old map of that
- * name is left intact.  An open
- * descriptor is free afterwards, also when the result is -1.  Closing the mask's
- * descriptor takes the mask out of force until the next check. */
+ * written; then it replaces the map of that name, data file and header.
+ * 1 when the new map is in place; -1 for a bad descriptor, or when a
+ * write failed, with the old map of that name left whole.  An open
+ * descriptor is free afterwards, also when the result is -1.  Closing the
+ * mask's descriptor takes the mask out of force until the next check. */
 G_API int G_close_cell(int fd);
 
 /* Opens raster map name (or "name@mapset") for reading.  mapset null or
@@ -423,14 +440,24 @@ G_API RASTER_MAP_TYPE G_get_raster_map_type(int fd);
  * (or the mask's) cannot supply (truncated or unreadable). */
 G_API int G_get_raster_row(int fd, void *buf, int row, RASTER_MAP_TYPE map_type);
 
+/* The range of raster map name (or "name@mapset"; mapset as for
+ * G_open_cell_old): 1 with the smallest and largest non-null cell values
+ * in *min and *max (either may be null), 0 when every cell is null (min
+ * and max untouched), -1 when the map cannot be read.  A reclass map gives
+ * its base map's range.  The range is recorded when a map is written, so
+ * this costs no pass over the cells (it does for maps written by the
+ * first version of the store, which recorded none). */
+G_API int G_get_raster_range(const char *name, const char *mapset, DCELL *min, DCELL *max);
 /* Mapset holding raster map name (by its header in "cellhd"), searched
  * as G_find_file does, or null.  Library-owned and valid for the life of
  * the process, as G_find_file's result. */
 G_API const char *G_find_cell(const char *name, const char *mapset);
 /* Records that map name of the current mapset is a reclass of map
  * base_name (base_mapset null or "": searched as G_find_cell does); name
- * gets a copy of the base map's header.  1, or -1 for an illegal name, a
- * base that is not found or is name itself, or a failed write. */
+ * gets a copy of the base map's header.  The map of that name is replaced
+ * whole, as G_close_cell replaces it.  1, or -1 for an illegal name, a
+ * base that is not found or is name itself, or a failed write (the old
+ * map of that name then left whole). */
 G_API int G_put_reclass(const char *name, const char *base_name, const char *base_mapset);
 /* 1 when map name of mapset is a reclass, with its base map's name in
  * rname (GNAME_MAX bytes) and mapset in rmapset (GMAPSET_MAX bytes); 0 for
@@ -586,9 +613,68 @@ G_API int G_get_raster_row_colors(int fd, int row, struct Colors *colors,
                                   unsigned char *red, unsigned char *grn,
                                   unsigned char *blu, unsigned char *nulls);
 /* Removes the colour files of raster map `name` in the current mapset:
- * "colr/<name>" and "colr2/<mapset>/<name>".  Returns 0, whether or not
- * they existed. */
+ * "colr/<name>" (the table G_write_colors keeps for a map of the current
+ * mapset) and "colr2/<mapset>/<name>" with the current mapset's name.
+ * Returns 0, whether or not they existed. */
 G_API int G_remove_colr(const char *name);
+
+/* Colour files.  A raster map's colour table is kept as a text file of
+ * the map's mapset, "colr/<name>"; a table that the current mapset keeps
+ * for a map of another mapset (one it may not write) is
+ * "colr2/<mapset>/<name>" in the current mapset.  The file is text that a
+ * person can read and edit (docs/colour-files.md): every rule of both
+ * sets, oldest first, the null and default colours when set, shift,
+ * inversion, the floating flag and the range.  Written and read back, a
+ * table colours every value exactly as before. */
+/* Keeps colors as the table of raster map name (or "name@mapset") of
+ * mapset (null or "": the mapset in which the map is found, searched as
+ * G_find_cell does): "colr/<name>" for a map of the current mapset (and
+ * then a "colr2/<current mapset>/<name>" that would hide it is removed),
+ * else "colr2/<mapset>/<name>" in the current mapset.  The file is
+ * replaced whole: a failure leaves the old one as it was.  1, or -1 (with
+ * the reason for G_last_error) when the map is not found or the file
+ * cannot be written.  colors is not changed. */
+G_API int G_write_colors(const char *name, const char *mapset, const struct Colors *colors);
+/* Initialises colors and fills it with the table of raster map name (or
+ * "name@mapset"; mapset null or "" searches as G_open_cell_old does):
+ * "colr2/<map's mapset>/<name>" of the current mapset first, else
+ * "colr/<name>" of the map's mapset.  1 when a table was read; 0 when the
+ * map has none, and colors then holds a grey scale from the map's lowest
+ * value (black) to its highest (white), as G_make_grey_scale_fp_colors
+ * makes it, or stays empty for a map of nulls only; -1 (with the reason
+ * for G_last_error, which for a damaged table names its line) when the
+ * map is not found, its values cannot be read (for the grey scale), or its table
+ * cannot be read or is damaged, and colors is then empty.  Release colors
+ * with G_free_colors in every case. */
+G_API int G_read_colors(const char *name, const char *mapset, struct Colors *colors);
+
+/* Colour rules as people write them: one rule point a line, a value and
+ * a colour.  The value is a number, a percentage of min..max ("37.5%";
+ * min <= max needed, both finite), "nv" (the colour of null cells) or
+ * "default" (of values no rule covers).  The colour is "r:g:b", "r g b"
+ * with an optional fourth number (alpha, ignored), or a colour name of
+ * G_color_values (its fractions rounded to the nearest component).
+ * Fields are separated by blanks or commas; components are whole numbers
+ * 0..255.  Blank lines and lines starting with '#' are skipped; lines end
+ * at "\n" or "\r\n".  Each two consecutive value points make one rule, in
+ * order (where two rules meet the later one wins); a lone point colours
+ * its one value.  Reads rules to its end and builds a new table in
+ * colors, which is made anew without releasing what it held (as the
+ * builders do).  1, or -1 for a line that cannot be read or a read error,
+ * with the reason for G_last_error ("line 3: \"reed\" is not a colour
+ * (r:g:b, r g b or a colour name)"); colors is then unchanged. */
+G_API int G_read_color_rules(struct Colors *colors, FILE *rules, DCELL min, DCELL max);
+/* The table of ready ramp `ramp` over min..max, as G_read_color_rules
+ * builds it from the rules file of that name installed with the library
+ * (<libdir>/../share/tovak/colors/<ramp>, found relative to the library
+ * file, so an installed tree that is moved keeps its ramps): "grey" (black
+ * to white), "elevation" (water, lowland green, highland brown, snow),
+ * "bluered" (blue through white at the middle to red), "rainbow" and
+ * "viridis".  Each ramp spans min..max exactly (min <= max, both finite).
+ * 1, or -1 (with the reason for G_last_error) for an unknown ramp or a
+ * range the ramp cannot use; colors is then unchanged. */
+G_API int G_make_named_ramp_colors(struct Colors *colors, const char *ramp, DCELL min,
+                                   DCELL max);
 
 /* ===================================================================== */
 /* Key/value lists and files                                              */
