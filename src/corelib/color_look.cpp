@@ -491,7 +491,7 @@ int lookup_raster_colors(const void *raster, unsigned char *red, unsigned char *
                          struct Colors *colors, RASTER_MAP_TYPE type) {
     // NOLINTEND(readability-non-const-parameter)
     if (type != CELL_TYPE && type != FCELL_TYPE && type != DCELL_TYPE)
-        return -1;
+        return tovak::fail(-1, "cannot colour cells of map type %d", type);
     if (n <= 0)
         return 0;
     Lookup look(*colors);
