@@ -57,13 +57,14 @@ struct Rgb {
     unsigned char r, g, b;
 };
 
-unsigned char mix(unsigned char c1, unsigned char c2, double t) {
+[[gnu::always_inline]] inline unsigned char mix(unsigned char c1, unsigned char c2, double t) {
     // With t in 0..1 the sum is at least 0.5, so truncation is the floor
     // (and much cheaper than a call of floor).
     return static_cast<unsigned char>(static_cast<int>(c1 + (c2 - c1) * t + 0.5));  // NOLINT(bugprone-incorrect-roundings)
 }
 
-Rgb colour_of(const Color_Rule &rule, DCELL v) {
+// Inline: in the row loops the call costs more than the arithmetic.
+[[gnu::always_inline]] inline Rgb colour_of(const Color_Rule &rule, DCELL v) {
     double span = rule.high.value - rule.low.value;
     double t = span > 0.0 ? (v - rule.low.value) / span : 0.0;
     // Ends far apart can overflow the span; keep t a fraction.
@@ -390,6 +391,15 @@ public:
     }
 
     bool whole_shift() const { return whole_shift_; }
+    std::int64_t ishift() const { return ishift_; }
+    bool inverted() const { return colors_.inverted != 0; }
+    // The ordinary set when, under a whole shift, its integer cache alone
+    // answers for every CELL: no modular rules, every whole value cached.
+    const SetView *whole_cache() const {
+        if (!whole_shift_ || !modular_.empty || ordinary_.empty || !ordinary_.all_whole)
+            return nullptr;
+        return &ordinary_;
+    }
     Rgb null_colour() const { return null_; }
     Rgb default_colour() const { return undef_; }
 
@@ -437,6 +447,82 @@ struct Out {
     }
 };
 
+// The usual floating table, a ramp of a few ordinary rules and no modular
+// ones.  Neighbouring cells of a map mostly lie between the same two
+// ends, so the piece of the last value is tried first and the search is
+// made only when the value has left it; no integer cache is consulted (it
+// holds the same colours).  FCELL values take this road only where
+// matching at FCELL precision is exact matching: no shift, and every end
+// an FCELL value itself.
+constexpr int max_ramp_ends = 32;
+
+struct Ramp {
+    const DCELL *ends = nullptr;
+    const Color_Rule *const *rules = nullptr;
+    std::ptrdiff_t m = 0;
+    DCELL shift = 0.0;
+    unsigned char flip = 0;  // 255 when inverted: 255 - c is 255 ^ c
+    Rgb null{}, undef{};
+
+    // False when the table is not such a ramp for cells of type T.
+    template <class T>
+    bool take(Colors &colors) {
+        Color_Rule_Set &set = colors.ordinary_rules;
+        if (colors.modular_rules.rules != nullptr || set.rules == nullptr)
+            return false;
+        ensure_caches(set);
+        m = set.fp_lookup.count;
+        if (m < 2 || m > max_ramp_ends)
+            return false;
+        ends = set.fp_lookup.vals;
+        rules = set.fp_lookup.rules;
+        shift = colors.shift;
+        if constexpr (std::is_same_v<T, FCELL>) {
+            if (shift != 0.0 || !std::equal(ends, ends + m, ends + m))
+                return false;
+        }
+        flip = colors.inverted ? 255 : 0;
+        null = Rgb{colors.null_red, colors.null_grn, colors.null_blu};
+        undef = Rgb{colors.undef_red, colors.undef_grn, colors.undef_blu};
+        return true;
+    }
+
+    // k is the last value's piece, the interval from ends[k] to
+    // ends[k + 1] (k from 0 to m - 2).
+    const Color_Rule *rule_at(DCELL x, std::ptrdiff_t &k) const {
+        if (!(x >= ends[k] && x < ends[k + 1])) {
+            if (!(x >= ends[0] && x <= ends[m - 1]))  // also NaN
+                return nullptr;
+            std::ptrdiff_t j = last_not_above(ends, m, x);
+            if (j == m - 1)  // the top end
+                return rules[2 * j];
+            k = j;
+        }
+        return rules[ends[k] == x ? 2 * k : 2 * k + 1];
+    }
+};
+
+template <class T>
+void colour_ramp_row(const T *cells, int n, const Ramp &ramp, const Out &out) {
+    std::ptrdiff_t k = 0;
+    for (int i = 0; i < n; ++i) {
+        auto v = static_cast<DCELL>(cells[i]);
+        if (std::isnan(v)) {
+            out.put(i, ramp.null, 0);
+            continue;
+        }
+        const DCELL x = v - ramp.shift;
+        const Color_Rule *rule = ramp.rule_at(x, k);
+        if (rule == nullptr) {
+            out.put(i, ramp.undef, 0);
+            continue;
+        }
+        Rgb c = colour_of(*rule, x);
+        out.put(i, Rgb{static_cast<unsigned char>(c.r ^ ramp.flip), static_cast<unsigned char>(c.g ^ ramp.flip),
+                       static_cast<unsigned char>(c.b ^ ramp.flip)}, 1);
+    }
+}
+
 template <class T>
 void colour_fp_row(const T *cells, int n, const Lookup &look, const Out &out) {
     for (int i = 0; i < n; ++i) {
@@ -451,7 +537,35 @@ void colour_fp_row(const T *cells, int n, const Lookup &look, const Out &out) {
     }
 }
 
-void colour_cell_row(const CELL *cells, int n, const Lookup &look, const Out &out) {
+// CELL values under a table whose integer cache holds every whole value
+// of its only rule set, the grey scale and most tables of categories: one
+// index a cell, no branch but the one that finds a cached colour.
+void colour_cached_row(const CELL *cells, int n, const Lookup &look, const SetView &view,
+                       const Out &out) {
+    const std::int64_t first = view.base + look.ishift();  // the cell of index 0
+    const auto count = static_cast<std::uint64_t>(view.n);
+    const unsigned char flip = look.inverted() ? 255 : 0;
+    const Rgb null = look.null_colour(), undef = look.default_colour();
+    for (int i = 0; i < n; ++i) {
+        const CELL c = cells[i];
+        const auto j = static_cast<std::uint64_t>(std::int64_t{c} - first);
+        if (j < count && view.s[j]) {
+            out.red[i] = static_cast<unsigned char>(view.r[j] ^ flip);
+            out.grn[i] = static_cast<unsigned char>(view.g[j] ^ flip);
+            out.blu[i] = static_cast<unsigned char>(view.b[j] ^ flip);
+            if (out.set != nullptr)
+                out.set[i] = 1;
+        } else {
+            out.put(i, c == cell_null ? null : undef, 0);
+        }
+    }
+}
+
+void colour_cell_row(const CELL *cells, int n, const Lookup &look, const Out &out, bool fast) {
+    if (const SetView *view = fast ? look.whole_cache() : nullptr) {
+        colour_cached_row(cells, n, look, *view, out);
+        return;
+    }
     if (!look.whole_shift()) {
         // A fractional shift moves CELL values between whole values.
         for (int i = 0; i < n; ++i) {
@@ -476,6 +590,33 @@ void colour_cell_row(const CELL *cells, int n, const Lookup &look, const Out &ou
     }
 }
 
+// One row through the general lookup, or through the fast paths above
+// where they apply; both give the same colours to the last bit.
+void colour_row(const void *raster, const Out &out, int n, Colors &colors, RASTER_MAP_TYPE type,
+                bool fast) {
+    Ramp ramp;
+    if (fast && type == FCELL_TYPE && ramp.take<FCELL>(colors)) {
+        colour_ramp_row(static_cast<const FCELL *>(raster), n, ramp, out);
+        return;
+    }
+    if (fast && type == DCELL_TYPE && ramp.take<DCELL>(colors)) {
+        colour_ramp_row(static_cast<const DCELL *>(raster), n, ramp, out);
+        return;
+    }
+    Lookup look(colors);
+    switch (type) {
+    case CELL_TYPE:
+        colour_cell_row(static_cast<const CELL *>(raster), n, look, out, fast);
+        break;
+    case FCELL_TYPE:
+        colour_fp_row(static_cast<const FCELL *>(raster), n, look, out);
+        break;
+    default:
+        colour_fp_row(static_cast<const DCELL *>(raster), n, look, out);
+        break;
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -490,26 +631,16 @@ int G_lookup_raster_colors(const void *raster, unsigned char *red, unsigned char
         return -1;
     if (n <= 0)
         return 0;
-    Lookup look(*colors);
-    Out out{red, grn, blu, set};
-    switch (type) {
-    case CELL_TYPE:
-        colour_cell_row(static_cast<const CELL *>(raster), n, look, out);
-        break;
-    case FCELL_TYPE:
-        colour_fp_row(static_cast<const FCELL *>(raster), n, look, out);
-        break;
-    default:
-        colour_fp_row(static_cast<const DCELL *>(raster), n, look, out);
-        break;
-    }
+    colour_row(raster, Out{red, grn, blu, set}, n, *colors, type, true);
     return 0;
 }
 
+// One value takes the general lookup: it is the reference that the row
+// paths are tested against.
 int G_get_d_raster_color(const DCELL *val, int *red, int *grn, int *blu,
                          struct Colors *colors) {
     unsigned char r, g, b, s;
-    G_lookup_raster_colors(val, &r, &g, &b, &s, 1, colors, DCELL_TYPE);
+    colour_row(val, Out{&r, &g, &b, &s}, 1, *colors, DCELL_TYPE, false);
     *red = r;
     *grn = g;
     *blu = b;
