@@ -43,11 +43,18 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gis.h"
 
 namespace {
 
 constexpr std::int64_t max_cached_categories = std::int64_t{1} << 20;
+// A CELL row packs the colours of the whole values it may meet when it has
+// this many cells a value or more (see colour_packed_cells).
+constexpr std::int64_t min_cells_per_packed_value = 4;
 
 // The null cells of the raster rows: the smallest CELL, and NaN for FCELL
 // and DCELL.  Any NaN is taken as null, since no rule can colour it.
@@ -381,9 +388,12 @@ public:
         if (ordinary_.colour_whole(x, out))
             return invert(out);
         if (in_modular_reach(static_cast<DCELL>(x))) {
-            std::int64_t w = (x - mod_lo_) % mod_n_;
-            if (w < 0)
-                w += mod_n_;
+            std::int64_t w = x - mod_lo_;
+            if (w < 0 || w >= mod_n_) {  // the usual case needs no division
+                w %= mod_n_;
+                if (w < 0)
+                    w += mod_n_;
+            }
             if (modular_.colour_whole(mod_lo_ + w, out))
                 return invert(out);
         }
@@ -391,14 +401,36 @@ public:
     }
 
     bool whole_shift() const { return whole_shift_; }
-    std::int64_t ishift() const { return ishift_; }
-    bool inverted() const { return colors_.inverted != 0; }
-    // The ordinary set when, under a whole shift, its integer cache alone
-    // answers for every CELL: no modular rules, every whole value cached.
-    const SetView *whole_cache() const {
-        if (!whole_shift_ || !modular_.empty || ordinary_.empty || !ordinary_.all_whole)
-            return nullptr;
-        return &ordinary_;
+    // The CELL values, from first on, whose colours a packed cache of
+    // count words holds, where every other CELL is null or takes the
+    // default colour: under a whole shift, with every whole value of the
+    // rule sets cached.  False where that cannot be, or where the cache
+    // would be too long beside a row of n cells.
+    bool packed_span(int n, std::int64_t &first, std::int64_t &count) const {
+        if (!whole_shift_ || (!ordinary_.empty && !ordinary_.all_whole) ||
+            (!modular_.empty && !modular_.all_whole))
+            return false;
+        double lo = HUGE_VAL, hi = -HUGE_VAL;
+        if (!ordinary_.empty && ordinary_.n > 0) {
+            lo = static_cast<double>(ordinary_.base);
+            hi = static_cast<double>(ordinary_.base + ordinary_.n - 1);
+        }
+        if (!modular_.empty) {  // NaN ends leave the modular rules unused
+            lo = std::min(lo, std::ceil(colors_.min));
+            hi = std::max(hi, std::floor(colors_.max));
+        }
+        lo = std::max(lo + static_cast<double>(ishift_), INT_MIN + 1.0);
+        hi = std::min(hi + static_cast<double>(ishift_), static_cast<double>(INT_MAX));
+        const double values = hi - lo + 1.0;
+        if (!(values > 0.0)) {  // no CELL takes a rule's colour
+            first = count = 0;
+            return true;
+        }
+        if (values * static_cast<double>(min_cells_per_packed_value) > n)
+            return false;
+        first = static_cast<std::int64_t>(lo);
+        count = static_cast<std::int64_t>(values);
+        return true;
     }
     Rgb null_colour() const { return null_; }
     Rgb default_colour() const { return undef_; }
@@ -537,33 +569,81 @@ void colour_fp_row(const T *cells, int n, const Lookup &look, const Out &out) {
     }
 }
 
-// CELL values under a table whose integer cache holds every whole value
-// of its only rule set, the grey scale and most tables of categories: one
-// index a cell, no branch but the one that finds a cached colour.
-void colour_cached_row(const CELL *cells, int n, const Lookup &look, const SetView &view,
+// CELL values under a whole shift, where the integer caches hold every
+// whole value of the rule sets (the grey scale, random colours, most
+// tables of categories): four byte stores a cell would bound the loop, so
+// a row long beside the caches first packs the colour of each whole value
+// that a rule may cover into one word (red, green, blue and the set flag,
+// inverted already, then the null and the default colour), takes one word
+// a cell and writes the components sixteen cells at a time.  Packing costs
+// a lookup a value: it pays where the row has several cells a value.
+std::uint32_t pack(Rgb c, unsigned char set) {
+    return std::uint32_t{c.r} | std::uint32_t{c.g} << 8 | std::uint32_t{c.b} << 16 |
+           std::uint32_t{set} << 24;
+}
+
+// The packed colours, kept from call to call so that the vector only grows.
+std::vector<std::uint32_t> packed;
+
+void colour_packed_row(const CELL *cells, int n, std::int64_t first, std::uint64_t count,
                        const Out &out) {
-    const std::int64_t first = view.base + look.ishift();  // the cell of index 0
-    const auto count = static_cast<std::uint64_t>(view.n);
-    const unsigned char flip = look.inverted() ? 255 : 0;
-    const Rgb null = look.null_colour(), undef = look.default_colour();
-    for (int i = 0; i < n; ++i) {
+    const std::uint32_t *t = packed.data();
+    auto at = [&](int i) {
         const CELL c = cells[i];
         const auto j = static_cast<std::uint64_t>(std::int64_t{c} - first);
-        if (j < count && view.s[j]) {
-            out.red[i] = static_cast<unsigned char>(view.r[j] ^ flip);
-            out.grn[i] = static_cast<unsigned char>(view.g[j] ^ flip);
-            out.blu[i] = static_cast<unsigned char>(view.b[j] ^ flip);
-            if (out.set != nullptr)
-                out.set[i] = 1;
-        } else {
-            out.put(i, c == cell_null ? null : undef, 0);
-        }
+        return t[j < count ? j : c == cell_null ? count : count + 1];
+    };
+    int i = 0;
+#if defined(__SSE2__)
+    // Four words of four cells each, then bytes unpacked until each
+    // component's sixteen bytes lie together.
+    auto quad = [&](int k) {
+        return _mm_setr_epi32(static_cast<int>(at(k)), static_cast<int>(at(k + 1)),
+                              static_cast<int>(at(k + 2)), static_cast<int>(at(k + 3)));
+    };
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = quad(i), b = quad(i + 4), c = quad(i + 8), d = quad(i + 12);
+        const __m128i ab0 = _mm_unpacklo_epi8(a, b), ab1 = _mm_unpackhi_epi8(a, b);
+        const __m128i cd0 = _mm_unpacklo_epi8(c, d), cd1 = _mm_unpackhi_epi8(c, d);
+        const __m128i lo0 = _mm_unpacklo_epi8(ab0, ab1), lo1 = _mm_unpackhi_epi8(ab0, ab1);
+        const __m128i hi0 = _mm_unpacklo_epi8(cd0, cd1), hi1 = _mm_unpackhi_epi8(cd0, cd1);
+        const __m128i rg_lo = _mm_unpacklo_epi8(lo0, lo1), bs_lo = _mm_unpackhi_epi8(lo0, lo1);
+        const __m128i rg_hi = _mm_unpacklo_epi8(hi0, hi1), bs_hi = _mm_unpackhi_epi8(hi0, hi1);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out.red + i), _mm_unpacklo_epi64(rg_lo, rg_hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out.grn + i), _mm_unpackhi_epi64(rg_lo, rg_hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out.blu + i), _mm_unpacklo_epi64(bs_lo, bs_hi));
+        if (out.set != nullptr)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out.set + i), _mm_unpackhi_epi64(bs_lo, bs_hi));
+    }
+#endif
+    for (; i < n; ++i) {
+        const std::uint32_t w = at(i);
+        out.red[i] = static_cast<unsigned char>(w);
+        out.grn[i] = static_cast<unsigned char>(w >> 8);
+        out.blu[i] = static_cast<unsigned char>(w >> 16);
+        if (out.set != nullptr)
+            out.set[i] = static_cast<unsigned char>(w >> 24);
     }
 }
 
+void colour_packed_cells(const CELL *cells, int n, const Lookup &look, std::int64_t first,
+                         std::int64_t count, const Out &out) {
+    const Rgb undef = look.default_colour();
+    packed.resize(static_cast<std::size_t>(count) + 2);
+    for (std::int64_t k = 0; k < count; ++k) {
+        Rgb c;
+        packed[static_cast<std::size_t>(k)] =
+                look.colour_whole(static_cast<CELL>(first + k), c) ? pack(c, 1) : pack(undef, 0);
+    }
+    packed[static_cast<std::size_t>(count)] = pack(look.null_colour(), 0);
+    packed[static_cast<std::size_t>(count) + 1] = pack(undef, 0);
+    colour_packed_row(cells, n, first, static_cast<std::uint64_t>(count), out);
+}
+
 void colour_cell_row(const CELL *cells, int n, const Lookup &look, const Out &out, bool fast) {
-    if (const SetView *view = fast ? look.whole_cache() : nullptr) {
-        colour_cached_row(cells, n, look, *view, out);
+    std::int64_t first = 0, count = 0;
+    if (fast && look.packed_span(n, first, count)) {
+        colour_packed_cells(cells, n, look, first, count, out);
         return;
     }
     if (!look.whole_shift()) {
