@@ -48,6 +48,7 @@
 #endif
 
 #include "gis.h"
+#include "internal.hpp"
 
 namespace {
 
@@ -64,23 +65,38 @@ struct Rgb {
     unsigned char r, g, b;
 };
 
-[[gnu::always_inline]] inline unsigned char mix(unsigned char c1, unsigned char c2, double t) {
-    // With t in 0..1 the sum is at least 0.5, so truncation is the floor
-    // (and much cheaper than a call of floor).
-    return static_cast<unsigned char>(static_cast<int>(c1 + (c2 - c1) * t + 0.5));  // NOLINT(bugprone-incorrect-roundings)
+// A rule made ready for interpolation: its low end, its span, and each
+// component at the low end with its difference to the high end.  Rows
+// under a ramp make one for each piece of the line once a call.
+struct Piece {
+    DCELL low = 0.0, span = 0.0;
+    double c1[3] = {}, dc[3] = {};
+};
+
+Piece piece_of(const Color_Rule &rule) {
+    const Color_Value &a = rule.low, &b = rule.high;
+    return Piece{a.value, b.value - a.value, {double(a.red), double(a.grn), double(a.blu)},
+                 {double(b.red - a.red), double(b.grn - a.grn), double(b.blu - a.blu)}};
 }
 
 // Inline: in the row loops the call costs more than the arithmetic.
-[[gnu::always_inline]] inline Rgb colour_of(const Color_Rule &rule, DCELL v) {
-    double span = rule.high.value - rule.low.value;
-    double t = span > 0.0 ? (v - rule.low.value) / span : 0.0;
+[[gnu::always_inline]] inline Rgb colour_at(const Piece &p, DCELL v) {
+    double t = p.span > 0.0 ? (v - p.low) / p.span : 0.0;
     // Ends far apart can overflow the span; keep t a fraction.
     if (!(t >= 0.0))
         t = 0.0;
     if (t > 1.0)
         t = 1.0;
-    return Rgb{mix(rule.low.red, rule.high.red, t), mix(rule.low.grn, rule.high.grn, t),
-               mix(rule.low.blu, rule.high.blu, t)};
+    // With t in 0..1 the sum is at least 0.5, so truncation is the floor
+    // (and much cheaper than a call of floor).
+    auto mix = [t](double c1, double dc) {
+        return static_cast<unsigned char>(static_cast<int>(c1 + dc * t + 0.5));  // NOLINT(bugprone-incorrect-roundings)
+    };
+    return Rgb{mix(p.c1[0], p.dc[0]), mix(p.c1[1], p.dc[1]), mix(p.c1[2], p.dc[2])};
+}
+
+[[gnu::always_inline]] inline Rgb colour_of(const Color_Rule &rule, DCELL v) {
+    return colour_at(piece_of(rule), v);
 }
 
 // v rounded to the nearest FCELL; a value beyond the FCELL range stays as
@@ -490,8 +506,9 @@ constexpr int max_ramp_ends = 32;
 
 struct Ramp {
     const DCELL *ends = nullptr;
-    const Color_Rule *const *rules = nullptr;
     std::ptrdiff_t m = 0;
+    Piece pieces[2 * max_ramp_ends - 1];
+    bool covered[2 * max_ramp_ends - 1];  // a rule is in force on the piece
     DCELL shift = 0.0;
     unsigned char flip = 0;  // 255 when inverted: 255 - c is 255 ^ c
     Rgb null{}, undef{};
@@ -507,7 +524,6 @@ struct Ramp {
         if (m < 2 || m > max_ramp_ends)
             return false;
         ends = set.fp_lookup.vals;
-        rules = set.fp_lookup.rules;
         shift = colors.shift;
         if constexpr (std::is_same_v<T, FCELL>) {
             if (shift != 0.0 || !std::equal(ends, ends + m, ends + m))
@@ -516,21 +532,31 @@ struct Ramp {
         flip = colors.inverted ? 255 : 0;
         null = Rgb{colors.null_red, colors.null_grn, colors.null_blu};
         undef = Rgb{colors.undef_red, colors.undef_grn, colors.undef_blu};
+        for (std::ptrdiff_t p = 0; p < 2 * m - 1; ++p) {
+            const Color_Rule *rule = set.fp_lookup.rules[p];
+            covered[p] = rule != nullptr;
+            if (rule != nullptr)
+                pieces[p] = piece_of(*rule);
+        }
         return true;
     }
 
-    // k is the last value's piece, the interval from ends[k] to
-    // ends[k + 1] (k from 0 to m - 2).
-    const Color_Rule *rule_at(DCELL x, std::ptrdiff_t &k) const {
-        if (!(x >= ends[k] && x < ends[k + 1])) {
+    // The piece of x, -1 where no rule covers it.  k is the last value's
+    // interval, from ends[k] to ends[k + 1] (k from 0 to m - 2).
+    std::ptrdiff_t piece_at(DCELL x, std::ptrdiff_t &k) const {
+        std::ptrdiff_t p = 0;
+        if (x >= ends[k] && x < ends[k + 1]) {
+            p = ends[k] == x ? 2 * k : 2 * k + 1;
+        } else {
             if (!(x >= ends[0] && x <= ends[m - 1]))  // also NaN
-                return nullptr;
+                return -1;
             std::ptrdiff_t j = last_not_above(ends, m, x);
             if (j == m - 1)  // the top end
-                return rules[2 * j];
+                return covered[2 * j] ? 2 * j : -1;
             k = j;
+            p = ends[k] == x ? 2 * k : 2 * k + 1;
         }
-        return rules[ends[k] == x ? 2 * k : 2 * k + 1];
+        return covered[p] ? p : -1;
     }
 };
 
@@ -544,12 +570,12 @@ void colour_ramp_row(const T *cells, int n, const Ramp &ramp, const Out &out) {
             continue;
         }
         const DCELL x = v - ramp.shift;
-        const Color_Rule *rule = ramp.rule_at(x, k);
-        if (rule == nullptr) {
+        const std::ptrdiff_t p = ramp.piece_at(x, k);
+        if (p < 0) {
             out.put(i, ramp.undef, 0);
             continue;
         }
-        Rgb c = colour_of(*rule, x);
+        Rgb c = colour_at(ramp.pieces[p], x);
         out.put(i, Rgb{static_cast<unsigned char>(c.r ^ ramp.flip), static_cast<unsigned char>(c.g ^ ramp.flip),
                        static_cast<unsigned char>(c.b ^ ramp.flip)}, 1);
     }
@@ -674,14 +700,16 @@ void colour_cell_row(const CELL *cells, int n, const Lookup &look, const Out &ou
 // where they apply; both give the same colours to the last bit.
 void colour_row(const void *raster, const Out &out, int n, Colors &colors, RASTER_MAP_TYPE type,
                 bool fast) {
-    Ramp ramp;
-    if (fast && type == FCELL_TYPE && ramp.take<FCELL>(colors)) {
-        colour_ramp_row(static_cast<const FCELL *>(raster), n, ramp, out);
-        return;
-    }
-    if (fast && type == DCELL_TYPE && ramp.take<DCELL>(colors)) {
-        colour_ramp_row(static_cast<const DCELL *>(raster), n, ramp, out);
-        return;
+    if (fast && type != CELL_TYPE) {
+        Ramp ramp;
+        if (type == FCELL_TYPE && ramp.take<FCELL>(colors)) {
+            colour_ramp_row(static_cast<const FCELL *>(raster), n, ramp, out);
+            return;
+        }
+        if (type == DCELL_TYPE && ramp.take<DCELL>(colors)) {
+            colour_ramp_row(static_cast<const DCELL *>(raster), n, ramp, out);
+            return;
+        }
     }
     Lookup look(colors);
     switch (type) {
@@ -697,15 +725,11 @@ void colour_row(const void *raster, const Out &out, int n, Colors &colors, RASTE
     }
 }
 
-}  // namespace
-
-extern "C" {
-
 // red, grn, blu and set are the caller's output arrays.
 // NOLINTBEGIN(readability-non-const-parameter)
-int G_lookup_raster_colors(const void *raster, unsigned char *red, unsigned char *grn,
-                           unsigned char *blu, unsigned char *set, int n,
-                           struct Colors *colors, RASTER_MAP_TYPE type) {
+int lookup_raster_colors(const void *raster, unsigned char *red, unsigned char *grn,
+                         unsigned char *blu, unsigned char *set, int n,
+                         struct Colors *colors, RASTER_MAP_TYPE type) {
     // NOLINTEND(readability-non-const-parameter)
     if (type != CELL_TYPE && type != FCELL_TYPE && type != DCELL_TYPE)
         return -1;
@@ -715,16 +739,32 @@ int G_lookup_raster_colors(const void *raster, unsigned char *red, unsigned char
     return 0;
 }
 
+}  // namespace
+
+extern "C" {
+
+// Building the lookup caches allocates: running out of memory there is the
+// fatal error of the allocators, never an exception in the caller.
+int G_lookup_raster_colors(const void *raster, unsigned char *red, unsigned char *grn,
+                           unsigned char *blu, unsigned char *set, int n,
+                           struct Colors *colors, RASTER_MAP_TYPE type) {
+    return tovak::guarded(-1, [&] {
+        return lookup_raster_colors(raster, red, grn, blu, set, n, colors, type);
+    });
+}
+
 // One value takes the general lookup: it is the reference that the row
 // paths are tested against.
 int G_get_d_raster_color(const DCELL *val, int *red, int *grn, int *blu,
                          struct Colors *colors) {
-    unsigned char r, g, b, s;
-    colour_row(val, Out{&r, &g, &b, &s}, 1, *colors, DCELL_TYPE, false);
-    *red = r;
-    *grn = g;
-    *blu = b;
-    return s;
+    return tovak::guarded(0, [&] {
+        unsigned char r, g, b, s;
+        colour_row(val, Out{&r, &g, &b, &s}, 1, *colors, DCELL_TYPE, false);
+        *red = r;
+        *grn = g;
+        *blu = b;
+        return static_cast<int>(s);
+    });
 }
 
 }  // extern "C"

@@ -27,6 +27,8 @@
 #ifndef TOVAK_DATETIME_H
 #define TOVAK_DATETIME_H
 
+#include "tovak_version.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif

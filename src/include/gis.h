@@ -15,6 +15,8 @@
 
 #include <stdio.h>
 
+#include "tovak_version.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif

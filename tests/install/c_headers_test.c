@@ -3,6 +3,7 @@
 #include <gis.h>
 #include <gisdefs.h>
 #include <P_site.h>
+#include <tovak_version.h>
 #if defined(__has_include)
 #  if __has_include(<datetime.h>)
 #    include <datetime.h>
@@ -41,5 +42,14 @@ int main(void) {
     if (strcmp(buf, "12.5") != 0)
         return 1;
     puts(buf);
+
+    /* The version macros agree with each other and with the build's. */
+    snprintf(buf, sizeof buf, "%d.%d.%d", TOVAK_VERSION_MAJOR, TOVAK_VERSION_MINOR,
+             TOVAK_VERSION_PATCH);
+    if (strcmp(buf, TOVAK_VERSION_STRING) != 0 || strcmp(buf, PROJECT_VERSION) != 0)
+        return 1;
+    if (TOVAK_VERSION !=
+        TOVAK_VERSION_MAJOR * 10000 + TOVAK_VERSION_MINOR * 100 + TOVAK_VERSION_PATCH)
+        return 1;
     return 0;
 }

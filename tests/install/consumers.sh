@@ -1,31 +1,25 @@
 #!/bin/sh
-# Installs the build tree into a temporary prefix, then builds and runs a C
-# program against it twice: through pkg-config, and through find_package.
-# Usage: consumers.sh BUILD_DIR CONSUMER_SOURCE_DIR  (CFLAGS: the build's flags)
+# The test build as a C programmer uses it: installed into a temporary
+# prefix, through pkg-config and find_package, and in place through the
+# exported build tree (find_package with the build directory).
+# Usage: consumers.sh SOURCE_DIR BUILD_DIR  (CFLAGS: the build's flags)
 set -eu
-build=$1
-src=$2
+src=$1
+build=$2
+consumer=$src/tests/install/consumer
+version=$(sed -n 's/^#define TOVAK_VERSION_STRING "\(.*\)"$/\1/p' "$src/src/include/tovak_version.h")
 work=$(mktemp -d /tmp/tovak-install-XXXXXX)
 trap 'rm -rf "$work"' EXIT
+. "$src/tests/install/consumer_lib.sh"
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-for f in include/tovak/gis.h include/tovak/gisdefs.h include/tovak/P_site.h include/tovak/datetime.h include/tovak/P_datetime.h \
-         lib/pkgconfig/tovak.pc lib/cmake/Tovak/TovakConfig.cmake; do
-  [ -e "$work/prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+for f in include/tovak/gis.h include/tovak/gisdefs.h include/tovak/P_site.h include/tovak/datetime.h \
+         include/tovak/P_datetime.h include/tovak/tovak_version.h bin/runcmd \
+         "$libdir/pkgconfig/tovak.pc" "$libdir/cmake/Tovak/TovakConfig.cmake"; do
+  [ -e "$work/prefix/$f" ] || fail "missing after install: $f"
 done
 
-# pkg-config
-PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig"
-export PKG_CONFIG_PATH
-cc ${CFLAGS:-} -o "$work/by-pkgconfig" "$src/main.c" $(pkg-config --cflags --libs tovak) \
-   -Wl,-rpath,"$work/prefix/lib"
-out=$("$work/by-pkgconfig")
-[ "$out" = "-0" ] || { echo "pkg-config consumer printed '$out'"; exit 1; }
-
-# find_package
-cmake -S "$src" -B "$work/cmake-build" -G "${GENERATOR:-Ninja}" -DCMAKE_PREFIX_PATH="$work/prefix" \
-      -DCMAKE_C_FLAGS="${CFLAGS:-}" -DCMAKE_EXE_LINKER_FLAGS="${CFLAGS:-}" >/dev/null
-cmake --build "$work/cmake-build" >/dev/null
-out=$("$work/cmake-build/consumer")
-[ "$out" = "-0" ] || { echo "find_package consumer printed '$out'"; exit 1; }
-echo "both consumers built and ran"
+by_pkgconfig "$work/prefix/$libdir/pkgconfig" "installed, pkg-config"
+by_cmake "installed, find_package" -DCMAKE_PREFIX_PATH="$work/prefix"
+by_cmake "build tree, find_package" -DTovak_DIR="$build"
