@@ -299,7 +299,7 @@ void BM_egm96_ramp(benchmark::State &state) {
     G_free_colors(&c);
 }
 
-// The grid as a raster map of its own (the store compresses its rows) and
+// The grid as a raster map of its own, as the store keeps its rows, and
 // as a ZSTD GeoTIFF in GDAL's memory files; the same 5 stops for both.
 class Egm96Maps {
 public:

@@ -10,6 +10,7 @@ packages=(
   dpkg-dev                                # the Debian package (dpkg-shlibdeps)
   libgtest-dev libgmock-dev               # unit tests
   libbenchmark-dev                        # benchmarks
+  libgdal-dev proj-data                   # the colour benchmark: GDAL and the EGM96 grid
   libpng-dev                              # the demo's picture
   locales                                 # a comma locale for the formatting tests
   libgeographiclib-dev                    # reference for the geodesic tests

@@ -581,6 +581,15 @@ void colour_ramp_row(const T *cells, int n, const Ramp &ramp, const Out &out) {
     }
 }
 
+// FCELL values are matched at FCELL precision, DCELL values exactly.
+template <class T>
+bool colour_as(const Lookup &look, DCELL v, Rgb &c) {
+    if constexpr (std::is_same_v<T, FCELL>)
+        return look.colour_fcell(v, c);
+    else
+        return look.colour(v, c);
+}
+
 template <class T>
 void colour_fp_row(const T *cells, int n, const Lookup &look, const Out &out) {
     for (int i = 0; i < n; ++i) {
@@ -588,7 +597,7 @@ void colour_fp_row(const T *cells, int n, const Lookup &look, const Out &out) {
         Rgb c;
         if (std::isnan(v))
             out.put(i, look.null_colour(), 0);
-        else if (std::is_same_v<T, FCELL> ? look.colour_fcell(v, c) : look.colour(v, c))
+        else if (colour_as<T>(look, v, c))
             out.put(i, c, 1);
         else
             out.put(i, look.default_colour(), 0);
