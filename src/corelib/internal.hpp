@@ -52,7 +52,7 @@ struct FileOps {
     std::FILE *(*open)(const char *path, const char *mode);
     int (*close)(std::FILE *fp);
 };
-G_API extern FileOps file_ops;
+extern FileOps file_ops;
 
 // Closes through file_ops.close; RAII for streams the library opens itself.
 struct FileCloser {

@@ -1,8 +1,9 @@
 /*
  * gisdefs.h - the functions of the tovak core GIS library.
  *
- * Included by gis.h; include gis.h rather than this header.  Every function
- * has C linkage.  Sections follow the families of the library; each
+ * Included by gis.h; include gis.h rather than this header (this one also
+ * stands alone: it includes gis.h for the records and types it names).
+ * Every function has C linkage.  Sections follow the families of the library; each
  * function's comment says what it does, its results and who owns what it
  * returns: a fresh copy for G_free, a static buffer that the next call
  * overwrites, or a pointer that the library keeps valid.
@@ -18,6 +19,10 @@
 
 #include <stddef.h>
 #include <stdio.h>
+
+/* The records, cell types and G_API; when gis.h came first, it is already
+ * complete here, since it includes this header at its end. */
+#include "gis.h"
 
 #ifdef __cplusplus
 extern "C" {
