@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gis.h"
+#include "internal.hpp"
 
 namespace {
 
@@ -38,6 +39,8 @@ char *G_mask_info(void) {
     char name[GNAME_MAX];
     char mapset[GMAPSET_MAX];
 
+    // No mask is an answer ("none"), not a failure: the reason stays.
+    tovak::KeepReason keep;
     switch (G__mask_info(name, mapset)) {
     case 1:
         std::snprintf(text, sizeof text, "<%s> in mapset <%s>", name, mapset);
