@@ -112,8 +112,6 @@ void write_text_file(const std::string &path, const std::string &text) {
 }  // namespace
 
 void import_raster(const std::string &file, const std::string &map, const ImportOptions &opt) {
-    if (G_legal_filename(map.c_str()) != 1)
-        fail("<%s> is not a legal map name", map.c_str());
     RasterFile src(file);
     GDALDataset &ds = src.dataset();
     if (opt.band < 1 || opt.band > ds.GetRasterCount())
