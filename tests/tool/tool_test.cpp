@@ -367,7 +367,7 @@ TEST_F(Tool, EveryFailureIsOneLineWithItsReason) {
         {{"import", file("one.tif"), "m2", "--band", "x"}, "--band needs a band number"},
         {{"import", file("rotated.tif"), "m2"}, "rotated grid"},
         {{"import", file("int64.tif"), "m2"}, "cells of type Int64 cannot be imported exactly"},
-        {{"import", file("one.tif"), "bad/name"}, "cannot make raster map <bad/name>: "},
+        {{"import", file("one.tif"), "bad/name"}, "<bad/name> is not a legal map name"},
         {{"import", file("one.tif")}, "usage: tovak import FILE MAP"},
         {{"export", "nosuch", file("x.tif")}, "raster map <nosuch> not found"},
         {{"export", "m", file("x.tif"), "--format", "NoSuchFormat"}, "GDAL has no raster format named NoSuchFormat"},

@@ -47,6 +47,9 @@ void export_raster(const std::string &map, const std::string &file, const Export
 
 // --- the database --------------------------------------------------------
 
+// Failure "<name> is not a legal map name" for a name that the database
+// cannot hold.
+void check_map_name(const std::string &name);
 // The mapset of raster map name ("name" or "name@mapset"), or Failure
 // "raster map <name> not found".
 std::string find_map(const std::string &name);

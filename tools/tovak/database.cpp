@@ -11,6 +11,18 @@
 
 namespace tovak::tool {
 
+void check_map_name(const std::string &name) {
+    // The database's rule for a file name, checked here without the
+    // message that G_legal_filename prints, so the failure stays one line.
+    bool legal = !name.empty() && name[0] != '.';
+    for (char c : name)
+        legal = legal && c >= '!' && c <= '~' && c != '/' && c != '"' && c != '\'';
+    if (!legal)
+        fail("<%s> is not a legal map name (printable ASCII without blanks, '/', '\"' or '\'', "
+             "not starting with '.')",
+             name.c_str());
+}
+
 std::string find_map(const std::string &name) {
     const char *mapset = G_find_cell(name.c_str(), "");
     if (mapset == nullptr)

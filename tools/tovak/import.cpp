@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "colours.hpp"
 #include "commands.hpp"
 #include "grid.hpp"
 #include "metadata.hpp"
@@ -32,7 +33,8 @@ const char *import_usage =
     "rotated grid is refused); reading the map through another window\n"
     "resamples it.  The file's reference system is kept as WKT in\n"
     "cell_misc/MAP/crs, and in cell_misc/MAP/metadata (key: value lines) the\n"
-    "source file, band, cell type, nodata value, description and units.\n";
+    "source file, band, cell type, nodata value, description and units.  A\n"
+    "palette of an integer band becomes the map's colour table.\n";
 
 // The map type a band becomes, or Failure.
 RASTER_MAP_TYPE map_type_of(GDALDataType t, const std::string &file) {
@@ -112,6 +114,7 @@ void write_text_file(const std::string &path, const std::string &text) {
 }  // namespace
 
 void import_raster(const std::string &file, const std::string &map, const ImportOptions &opt) {
+    check_map_name(map);
     RasterFile src(file);
     GDALDataset &ds = src.dataset();
     if (opt.band < 1 || opt.band > ds.GetRasterCount())
@@ -182,6 +185,13 @@ void import_raster(const std::string &file, const std::string &map, const Import
         write_text_file(crs_path, crs + "\n");
     else
         std::filesystem::remove(crs_path);
+    // A palette becomes the map's colour table; an old table of a map of
+    // that name goes, as it coloured other data.
+    const GDALColorTable *palette = band.GetColorTable();
+    if (palette != nullptr && type == CELL_TYPE)
+        ColourTable::from_palette(*palette)->write(map);
+    else
+        G_remove_colr(map.c_str());
     Metadata meta;
     meta.set("source", std::filesystem::absolute(file).string());
     meta.set("band", std::to_string(opt.band));
