@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "gis.h"
+#include "internal.hpp"
 
 namespace {
 
@@ -476,15 +477,11 @@ void colour_cell_row(const CELL *cells, int n, const Lookup &look, const Out &ou
     }
 }
 
-}  // namespace
-
-extern "C" {
-
 // red, grn, blu and set are the caller's output arrays.
 // NOLINTBEGIN(readability-non-const-parameter)
-int G_lookup_raster_colors(const void *raster, unsigned char *red, unsigned char *grn,
-                           unsigned char *blu, unsigned char *set, int n,
-                           struct Colors *colors, RASTER_MAP_TYPE type) {
+int lookup_raster_colors(const void *raster, unsigned char *red, unsigned char *grn,
+                         unsigned char *blu, unsigned char *set, int n,
+                         struct Colors *colors, RASTER_MAP_TYPE type) {
     // NOLINTEND(readability-non-const-parameter)
     if (type != CELL_TYPE && type != FCELL_TYPE && type != DCELL_TYPE)
         return -1;
@@ -506,14 +503,30 @@ int G_lookup_raster_colors(const void *raster, unsigned char *red, unsigned char
     return 0;
 }
 
+}  // namespace
+
+extern "C" {
+
+// Building the lookup caches allocates: running out of memory there is the
+// fatal error of the allocators, never an exception in the caller.
+int G_lookup_raster_colors(const void *raster, unsigned char *red, unsigned char *grn,
+                           unsigned char *blu, unsigned char *set, int n,
+                           struct Colors *colors, RASTER_MAP_TYPE type) {
+    return tovak::guarded(-1, [&] {
+        return lookup_raster_colors(raster, red, grn, blu, set, n, colors, type);
+    });
+}
+
 int G_get_d_raster_color(const DCELL *val, int *red, int *grn, int *blu,
                          struct Colors *colors) {
-    unsigned char r, g, b, s;
-    G_lookup_raster_colors(val, &r, &g, &b, &s, 1, colors, DCELL_TYPE);
-    *red = r;
-    *grn = g;
-    *blu = b;
-    return s;
+    return tovak::guarded(0, [&] {
+        unsigned char r, g, b, s;
+        G_lookup_raster_colors(val, &r, &g, &b, &s, 1, colors, DCELL_TYPE);
+        *red = r;
+        *grn = g;
+        *blu = b;
+        return static_cast<int>(s);
+    });
 }
 
 }  // extern "C"

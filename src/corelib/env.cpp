@@ -55,14 +55,16 @@ const char *G_location(void) {
 }
 
 const char *G_whoami(void) {
-    static std::string login;
-    static bool looked_up = false;
-    if (!looked_up) {
-        looked_up = true;
-        if (const passwd *pw = getpwuid(getuid()); pw && pw->pw_name)
-            login = pw->pw_name;
-    }
-    return login.empty() ? nullptr : login.c_str();
+    return tovak::guarded<const char *>(nullptr, []() -> const char * {
+        static std::string login;
+        static bool looked_up = false;
+        if (!looked_up) {
+            looked_up = true;
+            if (const passwd *pw = getpwuid(getuid()); pw && pw->pw_name)
+                login = pw->pw_name;
+        }
+        return login.empty() ? nullptr : login.c_str();
+    });
 }
 
 }  // extern "C"

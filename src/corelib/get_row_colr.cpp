@@ -7,6 +7,7 @@
 
 #include "G.h"
 #include "gis.h"
+#include "internal.hpp"
 
 namespace {
 
@@ -15,11 +16,8 @@ std::size_t array_size = 0;
 unsigned char *set = nullptr;
 std::size_t set_size = 0;
 
-}  // namespace
-
-extern "C" int G_get_raster_row_colors(int fd, int row, struct Colors *colors,
-                                       unsigned char *red, unsigned char *grn,
-                                       unsigned char *blu, unsigned char *nulls) {
+int row_colors(int fd, int row, struct Colors *colors, unsigned char *red, unsigned char *grn,
+               unsigned char *blu, unsigned char *nulls) {
     // The descriptor indexes the table of open maps: one that cannot be
     // there is a failed read, not a read past the table.
     if (fd < 0 || fd >= G_MAX_OPEN_RASTERS)
@@ -49,4 +47,12 @@ extern "C" int G_get_raster_row_colors(int fd, int row, struct Colors *colors,
     }
     G_lookup_raster_colors(array, red, grn, blu, set, n, colors, type);
     return 0;
+}
+
+}  // namespace
+
+extern "C" int G_get_raster_row_colors(int fd, int row, struct Colors *colors,
+                                       unsigned char *red, unsigned char *grn,
+                                       unsigned char *blu, unsigned char *nulls) {
+    return tovak::guarded(-1, [&] { return row_colors(fd, row, colors, red, grn, blu, nulls); });
 }

@@ -4,6 +4,7 @@
 #define TOVAK_INTERNAL_HPP
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <new>
 #include <string>
@@ -156,14 +157,19 @@ void set_reason(const char *fmt, ...) noexcept G_PRINTF(1, 2);
 int fail(int result, const char *fmt, ...) noexcept G_PRINTF(2, 3);
 
 // Runs f at the C boundary: no exception escapes.  Running out of memory
-// is fatal, as for the allocators; any other exception gives fallback.
+// is fatal, as for the allocators; any other exception gives fallback,
+// with its reason recorded for G_last_error.
 template <class R, class F>
 R guarded(R fallback, F &&f) noexcept {
     try {
         return f();
     } catch (const std::bad_alloc &) {
         G_fatal_error("%s", "Out of memory");
+    } catch (const std::exception &e) {
+        set_reason("internal error: %s", e.what());
+        return fallback;
     } catch (...) {
+        set_reason("internal error");
         return fallback;
     }
 }

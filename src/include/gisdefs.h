@@ -6,6 +6,12 @@
  * function's comment says what it does, its results and who owns what it
  * returns: a fresh copy for G_free, a static buffer that the next call
  * overwrites, or a pointer that the library keeps valid.
+ *
+ * Memory that the library cannot get for itself is a fatal error in every
+ * function: "ERROR: Out of memory" on standard error and exit status 1
+ * (G_fatal_error); no C++ exception ever reaches the caller.  A service of
+ * the C library that fails for want of memory (opening a stream, say) is
+ * reported as that function reports any other such failure.
  */
 #ifndef TOVAK_GISDEFS_H
 #define TOVAK_GISDEFS_H

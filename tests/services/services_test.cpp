@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,6 +199,17 @@ TEST(LastError, RecordsOneSafeLinePerThread) {
     std::thread([&] { other = G_last_error(); }).join();
     EXPECT_EQ(other, "");
     EXPECT_EQ(G_last_error()[0], '<');
+}
+
+// The guard at the C boundary: running out of memory is the fatal error,
+// any other exception the fallback result with a reason.
+TEST(Guard, OutOfMemoryIsFatalOtherExceptionsAreFailures) {
+    EXPECT_EQ(tovak::guarded(-1, []() -> int { throw std::length_error("too long"); }), -1);
+    EXPECT_STREQ(G_last_error(), "internal error: too long");
+    EXPECT_EQ(tovak::guarded(-2, []() -> int { throw 7; }), -2);
+    EXPECT_STREQ(G_last_error(), "internal error");
+    EXPECT_EXIT(tovak::guarded(0, []() -> int { throw std::bad_alloc(); }),
+                testing::ExitedWithCode(1), "^ERROR: Out of memory\n$");
 }
 
 // A location or mapset whose files cannot be written is not made at all:

@@ -16,9 +16,11 @@ namespace tovak::testing {
 
 class TestDb {
 public:
-    explicit TestDb(const std::string &mapset = "user1") {
-        char tmpl[] = "/tmp/tovak-test-XXXXXX";
-        root_ = ::mkdtemp(tmpl);
+    // parent: where the database directory is made; a test that writes
+    // many files chooses a file system in memory, where syncs cost nothing.
+    explicit TestDb(const std::string &mapset = "user1", const std::string &parent = "/tmp") {
+        std::string tmpl = parent + "/tovak-test-XXXXXX";
+        root_ = ::mkdtemp(tmpl.data());
         std::filesystem::create_directories(root_ + "/demo/PERMANENT");
         std::filesystem::create_directories(root_ + "/demo/" + mapset);
         G_setenv("GISDBASE", root_.c_str());
