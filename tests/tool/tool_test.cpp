@@ -269,6 +269,34 @@ TEST_F(Tool, ASouthUpFileBecomesANorthUpMap) {
     G_close_cell(fd);
 }
 
+TEST_F(Tool, AFileOffTheRegionKeepsItsOwnGridAndTheWindowResamplesIt) {
+    // The region: 0..100 by 0..100 in cells of 50; the file: 4 x 2 cells of
+    // 25 over 0..100 east and 50..100 north.
+    ASSERT_EQ(tovak({"location", "create", "here", "--region", "n=100", "s=0", "e=100", "w=0", "res=50"}).status, 0);
+    FileSpec s{GDT_Int16, false, {1, 2, 3, 4, 5, 6, 7, 8}};
+    const double gt[6] = {0, 25, 0, 100, 0, -25};
+    std::memcpy(s.gt, gt, sizeof gt);
+    make_file(file("small.tif"), s, nullptr);
+    const std::string wind_before = tovak::testing::TestDb::slurp(db_ + "/here/PERMANENT/WIND");
+    ASSERT_EQ(tovak({"import", file("small.tif"), "m"}).status, 0);
+    EXPECT_EQ(tovak::testing::TestDb::slurp(db_ + "/here/PERMANENT/WIND"), wind_before);
+    const std::string head = tovak::testing::TestDb::slurp(db_ + "/here/PERMANENT/cellhd/m");
+    EXPECT_NE(head.find("south:      50\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("cols:       4\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("e-w resol:  25\n"), std::string::npos) << head;
+
+    use_database();
+    int fd = G_open_cell_old("m", "");
+    ASSERT_GE(fd, 0);
+    std::vector<CELL> row(3);
+    ASSERT_EQ(G_get_raster_row(fd, row.data(), 0, CELL_TYPE), 1);  // centres at 25 and 75 east, 75 north:
+    EXPECT_EQ(row[0], 6);  // the file's cells whose west and north edges they lie on
+    EXPECT_EQ(row[1], 8);
+    ASSERT_EQ(G_get_raster_row(fd, row.data(), 1, CELL_TYPE), 1);  // 25 north: outside the file
+    EXPECT_TRUE(G_is_null_value(&row[0], CELL_TYPE));
+    G_close_cell(fd);
+}
+
 TEST_F(Tool, TheGeoidGridGoesInAndOutUnchanged) {
     if (!std::filesystem::exists(geoid_file))
         GTEST_SKIP() << geoid_file << " is missing (apt-get install proj-data)";
