@@ -406,10 +406,11 @@ TEST_F(Tool, EveryFailureIsOneLineWithItsReason) {
         {{"location", "create", "z", "--region", "n=1", "s=2", "e=1", "w=0", "res=1"}, "is empty"},
         {{"location", "create", "z", "--region", "n=1"}, "a region needs n=, s=, e=, w= and res="},
         {{"nosuch"}, "unknown command 'nosuch'"},
+        {{}, "no command given"},
         {{"import", "--frobnicate"}, "unknown option --frobnicate"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        SCOPED_TRACE(c.reason);
         Outcome o = tovak(c.args);
         EXPECT_EQ(o.status, 1);
         EXPECT_EQ(o.out, "");

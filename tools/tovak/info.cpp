@@ -20,10 +20,11 @@ const char *info_usage =
     "\n"
     "Prints the raster map MAP (searched in the current mapset, then PERMANENT,\n"
     "or MAP@MAPSET) as 'key: value' lines: its mapset, the header (edges,\n"
-    "rows, columns, resolutions, projection), the cell type, the compression\n"
-    "and the bytes it takes on disk, the range of its values and the count of\n"
-    "null cells on its own grid, its colour table or none, the name of the\n"
-    "reference system kept at import, and the metadata kept beside it.\n";
+    "rows, columns, resolutions, projection), the cell type, the compression,\n"
+    "the bytes it takes on disk (data, header, colour table and further\n"
+    "files), the range of its values and the count of null cells on its own\n"
+    "grid, its colour table or none, the name of the reference system kept at\n"
+    "import, and the metadata kept beside it.\n";
 
 const char *type_name(RASTER_MAP_TYPE t) {
     return t == CELL_TYPE ? "CELL" : t == FCELL_TYPE ? "FCELL" : "DCELL";
@@ -96,7 +97,8 @@ int cmd_info(const Args &args) {
     line("compression", head.compressed ? "zstd" : "none");
     const unsigned long long bytes = disk_bytes(database_path("cell", map, mapset)) +
                                      disk_bytes(database_path("cellhd", map, mapset)) +
-                                     disk_bytes(database_path("cell_misc", map, mapset));
+                                     disk_bytes(database_path("cell_misc", map, mapset)) +
+                                     disk_bytes(database_path("colr", map, mapset));
     line("size", std::to_string(bytes) + " bytes on disk");
     line("range", range.any ? format_number(range.min) + " to " + format_number(range.max) : "none (every cell is null)");
     line("nulls", std::to_string(range.nulls));

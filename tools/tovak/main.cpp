@@ -44,7 +44,7 @@ const Command commands[] = {
 int main(int argc, char **argv) {
     G_set_program_name("tovak");
     if (argc < 2) {
-        std::fputs(usage, stderr);
+        std::fputs("tovak: no command given (tovak --help lists them)\n", stderr);
         return 1;
     }
     std::string name = argv[1];
