@@ -1,6 +1,8 @@
 // The colour step: the terrain raster "elevation" that the raster step
-// wrote, coloured with a grey scale (or random colours) row by row and
-// written as relief.png, and the colour files of a scratch map removed.
+// wrote gets the "elevation" ramp over its values (or random colours); the
+// table is kept with the map, read back, and what was read colours the map
+// row by row into relief.png.  Then the colour files of a scratch map are
+// removed.
 #include <png.h>
 
 #include <algorithm>
@@ -91,17 +93,30 @@ bool colour_relief(const DemoOptions &opt) {
         G_close_cell(fd);
         return fail("cannot read the values of %s, or all are null", map);
     }
-    Colors colors;
-    int made = opt.random ? G_make_random_colors(&colors, CELL(std::floor(lo)), CELL(std::ceil(hi)))
-                          : G_make_grey_scale_fp_colors(&colors, lo, hi);
-    if (made != 1) {
-        G_free_colors(&colors);
+    Colors made;
+    G_init_colors(&made);
+    int built = opt.random ? G_make_random_colors(&made, CELL(std::floor(lo)), CELL(std::ceil(hi)))
+                           : G_make_named_ramp_colors(&made, "elevation", lo, hi);
+    if (built != 1) {
+        G_free_colors(&made);
         G_close_cell(fd);
         return fail("cannot make the colour table of %s", map);
     }
     float nr, ng, nb;
     G_color_values("aqua", &nr, &ng, &nb);
-    G_set_null_value_color(int(nr * 255), int(ng * 255), int(nb * 255), &colors);
+    G_set_null_value_color(int(nr * 255), int(ng * 255), int(nb * 255), &made);
+    // The table is kept with the map, and the picture comes from what is
+    // read back, as any later program would see it.
+    int kept = G_write_colors(map, G_mapset(), &made);
+    G_free_colors(&made);
+    Colors colors;
+    G_init_colors(&colors);
+    if (kept != 1 || G_read_colors(map, G_mapset(), &colors) != 1) {
+        G_free_colors(&colors);
+        G_close_cell(fd);
+        return fail("cannot keep the colour table of %s in colr/%s and read it back: %s", map, map,
+                    G_last_error());
+    }
 
     const int rows = G_window_rows(), cols = G_window_cols();
     const auto n = static_cast<size_t>(cols);
@@ -130,8 +145,9 @@ bool colour_relief(const DemoOptions &opt) {
     if (!write_png("relief.png", cols, rows, rgb))
         return fail("cannot write relief.png");
     std::printf("\ncolours: %s %.1f to %.1f in %s, %ld null cells in aqua, "
-                "written as relief.png (%d x %d)\n",
-                map, lo, hi, opt.random ? "random colours" : "a grey scale", null_cells, cols, rows);
+                "kept in colr/%s and read back, written as relief.png (%d x %d)\n",
+                map, lo, hi, opt.random ? "random colours" : "the elevation ramp", null_cells,
+                map, cols, rows);
     return true;
 }
 

@@ -44,14 +44,21 @@ int G_setenv(const char *name, const char *value) {
     });
 }
 
+// Callers keep these names while they set the variables again (a program
+// that moves to another mapset), so they are the stored copies, never the
+// variable's own text.
 const char *G_mapset(void) {
-    const char *m = G_getenv("MAPSET");
-    return m ? m : "";
+    return tovak::guarded<const char *>("", [] {
+        const char *m = G_getenv("MAPSET");
+        return m ? tovak::mapset_name(m) : "";
+    });
 }
 
 const char *G_location(void) {
-    const char *l = G_getenv("LOCATION_NAME");
-    return l ? l : "";
+    return tovak::guarded<const char *>("", [] {
+        const char *l = G_getenv("LOCATION_NAME");
+        return l ? tovak::mapset_name(l) : "";
+    });
 }
 
 const char *G_whoami(void) {

@@ -72,9 +72,11 @@ std::string mapset_path(std::string_view mapset = {});
 // when the element, the name or the database is not usable.
 std::string file_path(const char *element, const char *name, std::string_view mapset);
 
-// The one stored copy of a mapset name: the pointer stays valid, and the
-// text unchanged, for the life of the process.  Every function that hands
-// a found mapset to its caller hands out this pointer.
+// The one stored copy of a mapset name (or of a location name, for
+// G_location): the pointer stays valid, and the text unchanged, for the
+// life of the process.  Every function that hands a found mapset, the
+// current mapset or the current location to its caller hands out this
+// pointer.
 const char *mapset_name(std::string_view name);
 
 // Creates a directory and its missing parents (mode 0777 less the umask).
@@ -82,7 +84,9 @@ bool make_dirs(const std::string &path);
 
 // Path of element/name in the current mapset with its directory made, for
 // a file about to be written; "" when a name is illegal, the database is
-// unset or the directory cannot be made.
+// unset, the directory cannot be made, or a directory of the element (such
+// as "colr2" or "colr2/PERMANENT") is a symbolic link: a writer never
+// follows one out of the mapset.
 std::string new_file_path(const char *element, const char *name);
 
 // Stores cellhd as file element/name of the current mapset, replacing any
@@ -119,11 +123,29 @@ private:
 };
 
 // A file replaced whole.  The new text goes into a temporary file beside
-// the old one (opened through file_ops, with the old file's permission
-// bits before any byte is written) and takes its place by a rename only
-// when every write, the flush to disk and the close succeeded.  So a
-// failure at any point leaves the old file as it was, a reader sees the
-// old text or the new and never a part, and no temporary file is left.
+// the old one (opened through file_ops, with the old file's owner, group
+// and permission bits before any byte is written) and takes its place by a
+// rename only when every write, the flush to disk and the close succeeded.
+// So a failure or a kill at any point leaves the old file as it was, a
+// reader sees the old text or the new and never a part, and no temporary
+// file is left (after a kill, at most a hidden ".tvk-*" file beside it).
+//
+// The file is the one that path names:
+// - a symbolic link (a chain of them, or one that names no file yet) is
+//   followed: the file it names is written and the link stays;
+// - a file that the process may not write, judged with its effective IDs
+//   as an open for writing would judge it, is refused, although the rename
+//   would need only the directory's permission;
+// - the owner and group of the old file are kept where the process may
+//   set them (the super-user always; anyone else at most the group, and
+//   only one of his own); otherwise the new file is the writer's, with the
+//   old permission bits;
+// - a pipe or a device is written where it is (a rename would replace it);
+// - a file that may be written in a directory that may not (or in a
+//   directory with the sticky bit where another user owns the file) is
+//   written in place, truncated first.  This one case is not crash-safe:
+//   a failure or a kill part-way leaves a cut file.
+// Every failure records its reason for G_last_error.
 class Replacement {
 public:
     Replacement() = default;
@@ -131,20 +153,27 @@ public:
     Replacement &operator=(const Replacement &) = delete;
     ~Replacement();  // an uncommitted temporary file is closed and removed
 
-    // Starts the new version of path: false when no temporary file can be
-    // made beside it.
+    // Starts the new version of path: false when the file may not be
+    // written, or no temporary file can be made beside it and it cannot be
+    // written in place either.
     bool begin(const std::string &path);
     std::FILE *stream() const { return fp_; }
-    // Flushes the text to disk and closes the temporary file: true when
-    // every byte is there.  After a failure the temporary file is gone.
+    // Flushes the text to disk and closes the file: true when every byte
+    // is there.  After a failure the temporary file is gone.
     bool close();
-    // Renames the closed temporary file over path: true when it is there.
+    // Renames the closed temporary file over the file: true when it is
+    // there (a file written in place is there once closed).
     bool install();
     bool commit() { return close() && install(); }
 
 private:
+    bool open_temporary();
+    bool open_in_place();
+
     std::string path_, temp_;
     std::FILE *fp_ = nullptr;
+    bool in_place_ = false;
+    bool written_ = false;
 };
 
 // Records the reason for a failure that a public function is about to

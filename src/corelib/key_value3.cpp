@@ -4,66 +4,61 @@
 // file beside it, which replaces the old file by a rename only once every
 // pair was written and the data reached the disk.  A failed or partial
 // write therefore leaves the old file as it was, and a reader at the same
-// moment sees either the old text or the new, never a part of it.
-#include <sys/stat.h>
-#include <unistd.h>
-
+// moment sees either the old text or the new, never a part of it.  The
+// exceptions, and how links, permissions and owners are treated, are those
+// of every file the library replaces whole (internal.hpp): a symbolic link
+// is followed, a file the process may not write is refused (-3), the owner
+// and group are kept where the process may set them, and a pipe or a
+// writable file in a directory that the process may not write is written
+// in place (the one case that is not crash-safe).
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <cstring>
 
 #include "gis.h"
 #include "internal.hpp"
+#include "key_value.hpp"
 
 namespace {
 
-// The file that a write replaces: a symbolic link is followed, so that the
-// file it names is replaced and the link stays.
-std::string target_of(const char *file) {
-    struct stat st {};
-    if (lstat(file, &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char *real = realpath(file, nullptr)) {
-            std::string t = real;
-            std::free(real);
-            return t;
-        }
-    }
-    return file;
-}
-
 // Status of writing kv to file: 0, -3 (the file cannot be written) or -4
-// (writing failed; an ordinary file is then untouched).
-// A pipe or a device (or a directory, which fails to open) is written
-// where it is: renaming a file over it would replace it.
-int write_in_place(const std::string &target, const struct Key_Value *kv) {
-    std::FILE *fp = tovak::file_ops.open(target.c_str(), "w");
-    if (!fp)
-        return -3;
-    int written = G_fwrite_key_value(fp, kv);
-    return tovak::close_checked(fp) && written == 0 ? 0 : -4;
-}
-
+// (writing failed; a file replaced whole is then untouched).
 int write_file(const char *file, const struct Key_Value *kv) {
-    std::string target = target_of(file);
-    struct stat old {};
-    bool exists = stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode))
-        return write_in_place(target, kv);
-    // A file that the user may not write still refuses to be written.
-    if (exists && access(target.c_str(), W_OK) != 0)
-        return -3;
-
     tovak::Replacement replacement;
-    if (!replacement.begin(target))
+    if (!replacement.begin(file))
         return -3;
     int written = G_fwrite_key_value(replacement.stream(), kv);
-    if (!replacement.close() || written != 0 || !replacement.install())
+    if (!replacement.close())
         return -4;
-    return 0;
+    if (written != 0)
+        return tovak::fail(-4, "cannot write every pair to <%s>", file);
+    return replacement.install() ? 0 : -4;
 }
 
 }  // namespace
+
+namespace tovak {
+
+struct Key_Value *read_key_value_stream(std::FILE *fp, int &status) {
+    struct Key_Value *kv = G_fread_key_value(fp);
+    // A stream that failed part-way (or a directory, which opens but
+    // cannot be read) must not pass for a shorter file: an update would
+    // write the short list back and lose the rest.
+    if (!kv) {
+        status = -2;
+        set_reason("%s", "cannot build a key/value list");
+    } else if (std::ferror(fp)) {
+        set_reason("%s", "cannot read a key/value file to its end");
+        G_free_key_value(kv);
+        kv = nullptr;
+        status = -1;
+    } else {
+        status = 0;
+    }
+    return kv;
+}
+
+}  // namespace tovak
 
 extern "C" {
 
@@ -75,25 +70,13 @@ int G_write_key_value_file(const char *file, const struct Key_Value *kv, int *st
 }
 
 struct Key_Value *G_read_key_value_file(const char *file, int *stat) {
-    int status = 0;
+    int status = -1;
     struct Key_Value *kv = nullptr;
-    std::FILE *fp = file ? std::fopen(file, "r") : nullptr;
-    if (!fp) {
-        status = -1;
-    } else {
-        kv = G_fread_key_value(fp);
-        // A stream that failed part-way (or a directory, which opens but
-        // cannot be read) must not pass for a shorter file: an update
-        // would write the short list back and lose the rest.
-        bool read_failed = std::ferror(fp) != 0;
+    if (std::FILE *fp = file ? std::fopen(file, "r") : nullptr) {
+        kv = tovak::read_key_value_stream(fp, status);
         std::fclose(fp);
-        if (!kv) {
-            status = -2;
-        } else if (read_failed) {
-            G_free_key_value(kv);
-            kv = nullptr;
-            status = -1;
-        }
+    } else {
+        tovak::set_reason("cannot read <%s>: %s", file ? file : "", std::strerror(errno));
     }
     if (stat)
         *stat = status;

@@ -52,11 +52,51 @@ std::string file_path(const char *element, const char *name, std::string_view ma
     return dir + '/' + name;
 }
 
+namespace {
+
+// Extends dir, a mapset directory, by the directories of element, one by
+// one, making those that are missing when make is set.  False when one of
+// them is a symbolic link or not a directory (errno ENOTDIR), or is
+// missing (ENOENT) and cannot or may not be made: a writer that followed a
+// link here would put the mapset's files somewhere else entirely.
+bool element_dirs(std::string &dir, std::string_view element, bool make) {
+    while (!element.empty()) {
+        auto slash = element.find('/');
+        dir += '/';
+        dir += element.substr(0, slash);
+        element.remove_prefix(slash == std::string_view::npos ? element.size() : slash + 1);
+        struct stat st {};
+        if (lstat(dir.c_str(), &st) != 0) {
+            if (errno == ENOENT && !make)
+                return false;  // nothing there, and nothing to make
+            if (errno != ENOENT || (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) ||
+                lstat(dir.c_str(), &st) != 0) {
+                set_reason("cannot use directory <%s>: %s", dir.c_str(), std::strerror(errno));
+                return false;
+            }
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            set_reason("element directory <%s> is %s", dir.c_str(),
+                       S_ISLNK(st.st_mode) ? "a symbolic link, which is never followed"
+                                           : "not a directory");
+            errno = ENOTDIR;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string new_file_path(const char *element, const char *name) {
-    std::string path = file_path(element, name, {});
-    if (path.empty() || !make_dirs(path.substr(0, path.find_last_of('/'))))
+    if (!element || !name || !is_legal_element(element) || !is_legal_file_name(name))
         return {};
-    return path;
+    // The mapset directory itself (and the database above it) may be a
+    // link: that is where the user keeps the mapset.
+    std::string dir = mapset_path({});
+    if (dir.empty() || !make_dirs(dir) || !element_dirs(dir, element, true))
+        return {};
+    return dir + '/' + name;
 }
 
 }  // namespace tovak
@@ -96,9 +136,17 @@ FILE *G_fopen_old(const char *element, const char *name, const char *mapset) {
 
 int G_remove(const char *element, const char *name) {
     return tovak::guarded(-1, [&] {
-        std::string path = tovak::file_path(element, name, {});
-        if (path.empty())
+        if (!element || !name || !tovak::is_legal_element(element) ||
+            !tovak::is_legal_file_name(name))
             return -1;
+        std::string dir = tovak::mapset_path({});
+        if (dir.empty())
+            return -1;
+        // An element directory that is a link is never followed, so that
+        // no file outside the mapset is removed.
+        if (!tovak::element_dirs(dir, element, false))
+            return errno == ENOENT ? 0 : -1;
+        std::string path = dir + '/' + name;
         if (std::remove(path.c_str()) == 0)
             return 1;
         return errno == ENOENT ? 0 : -1;

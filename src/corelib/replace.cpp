@@ -1,11 +1,16 @@
 // replace: files replaced whole, through a temporary file and a rename, so
-// that a failed write never leaves a cut file in place of a good one.
+// that a failed write never leaves a cut file in place of a good one.  The
+// rules (links, permissions, owners, writing in place) are told where the
+// class is declared, in internal.hpp.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "internal.hpp"
 
@@ -13,11 +18,85 @@ namespace tovak {
 
 namespace {
 
+// As many links as the system itself follows in one path.
+constexpr int max_links = 40;
+
 std::string directory_of(const std::string &path) {
     auto slash = path.find_last_of('/');
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The text of the symbolic link path, or "" when it cannot be read.
+std::string link_text(const std::string &path) {
+    std::string text(256, '\0');
+    for (;;) {
+        ssize_t n = readlink(path.c_str(), text.data(), text.size());
+        if (n < 0)
+            return {};
+        if (static_cast<std::size_t>(n) < text.size()) {
+            text.resize(static_cast<std::size_t>(n));
+            return text;
+        }
+        text.resize(text.size() * 2);
+    }
+}
+
+// The file that path names, with the symbolic links for the file itself
+// followed even where the last one names no file yet; "" for a loop.  A
+// relative link is read from the directory that holds it.
+std::string follow_links(std::string path) {
+    for (int hops = 0; hops <= max_links; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string text = link_text(path);
+        if (text.empty())
+            return {};
+        if (text.front() == '/') {
+            path = std::move(text);
+        } else {
+            std::string next = directory_of(path);
+            next += '/';
+            next += text;
+            path = std::move(next);
+        }
+    }
+    errno = ELOOP;
+    return {};
+}
+
+// A directory with the sticky bit lets only the owner of a file (or of the
+// directory) replace it, whatever the file's own permissions say.
+bool sticky_forbids_rename(const std::string &path, const struct stat &old) {
+    struct stat dir {};
+    uid_t me = geteuid();
+    return stat(directory_of(path).c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && me != 0 &&
+           me != old.st_uid && me != dir.st_uid;
+}
+
+// Gives the new file the old one's owner and group where the process may
+// (chown clears the set-ID bits, so it comes before the mode), then the
+// old permission bits: false when the bits cannot be set.
+bool keep_owner_and_mode(int fd, const struct stat &old) {
+    struct stat now {};
+    if (fstat(fd, &now) != 0)
+        return false;
+    if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+        // Where neither may be kept, the new file stays the writer's.
+        bool kept = fchown(fd, old.st_uid, old.st_gid) == 0 ||
+                    fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+        (void)kept;
+    }
+    return fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// Records why path cannot be written, from errno, and gives false.
+bool cannot_write(const std::string &path) noexcept {
+    int err = errno ? errno : EIO;
+    set_reason("cannot write <%s>: %s", path.c_str(), std::strerror(err));
+    return false;
 }
 
 }  // namespace
@@ -30,9 +109,36 @@ Replacement::~Replacement() {
 }
 
 bool Replacement::begin(const std::string &path) {
+    path_ = follow_links(path);
+    if (path_.empty())
+        return cannot_write(path);
+    struct stat old {};
+    bool exists = stat(path_.c_str(), &old) == 0;
+    if (exists) {
+        // The rename would need only the directory's permission: the file
+        // itself must be writable, as it is for an open for writing.
+        if (faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0)
+            return cannot_write(path_);
+        if (!S_ISREG(old.st_mode) || sticky_forbids_rename(path_, old))
+            return open_in_place();
+    }
+    if (!open_temporary()) {
+        bool refused = errno == EACCES || errno == EPERM;
+        if (exists && refused)
+            return open_in_place();
+        return cannot_write(path_);
+    }
+    if (exists && !keep_owner_and_mode(fileno(fp_), old)) {
+        cannot_write(path_);
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool Replacement::open_temporary() {
     static unsigned counter = 0;
-    path_ = path;
-    std::string dir = directory_of(path);
+    std::string dir = directory_of(path_);
     // The leading '.' keeps the temporary file out of every list of names.
     for (int attempt = 0; attempt < 100 && !fp_; ++attempt) {
         temp_ = dir + "/.tvk-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
@@ -41,18 +147,16 @@ bool Replacement::begin(const std::string &path) {
         if (!fp_ && errno != EEXIST)
             break;
     }
-    if (!fp_) {
+    if (!fp_)
         temp_.clear();
-        return false;
-    }
-    // A private file is never readable by others, not even while it is new.
-    struct stat old {};
-    if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
-        chmod(temp_.c_str(), old.st_mode & 07777) != 0) {
-        close();
-        return false;
-    }
-    return true;
+    return fp_ != nullptr;
+}
+
+bool Replacement::open_in_place() {
+    in_place_ = true;
+    errno = 0;
+    fp_ = file_ops.open(path_.c_str(), "w");
+    return fp_ != nullptr || cannot_write(path_);
 }
 
 bool Replacement::close() {
@@ -61,23 +165,31 @@ bool Replacement::close() {
     std::FILE *fp = fp_;
     fp_ = nullptr;
     bool ok = std::fflush(fp) == 0;
-    // EINVAL: a file that has nothing to sync.
+    // EINVAL: a file that has nothing to sync (a pipe, a terminal).
     if (int fd = fileno(fp); ok && fd >= 0)
         ok = fsync(fd) == 0 || errno == EINVAL;
     ok = close_checked(fp) && ok;
-    if (!ok) {
+    if (!ok)
+        cannot_write(path_);
+    if (!ok && !temp_.empty()) {
         std::remove(temp_.c_str());
         temp_.clear();
     }
+    written_ = ok;
     return ok;
 }
 
 bool Replacement::install() {
-    if (fp_ || temp_.empty())
+    if (fp_ || !written_)
         return false;
+    written_ = false;
+    if (in_place_)
+        return true;
     bool ok = std::rename(temp_.c_str(), path_.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
+        cannot_write(path_);
         std::remove(temp_.c_str());
+    }
     temp_.clear();
     return ok;
 }

@@ -93,9 +93,12 @@ G_API const char *G_getenv(const char *name);
 /* Sets a GIS variable for this process (a copy is kept); a null value
  * unsets it.  The process environment is not changed.  Returns 0. */
 G_API int G_setenv(const char *name, const char *value);
-/* Name of the current mapset (MAPSET), or "" when unset.  Library-owned. */
+/* Name of the current mapset (MAPSET), or "" when unset.  Library-owned:
+ * the pointer stays valid and unchanged for the life of the process, even
+ * when MAPSET is set again (a later call then gives the new name). */
 G_API const char *G_mapset(void);
-/* Name of the current location (LOCATION_NAME), or "".  Library-owned. */
+/* Name of the current location (LOCATION_NAME), or "".  Library-owned and
+ * kept as G_mapset's. */
 G_API const char *G_location(void);
 /* The user's login name from the password database, or null.
  * Library-owned, valid for the life of the process. */
@@ -577,9 +580,68 @@ G_API int G_get_raster_row_colors(int fd, int row, struct Colors *colors,
                                   unsigned char *red, unsigned char *grn,
                                   unsigned char *blu, unsigned char *nulls);
 /* Removes the colour files of raster map `name` in the current mapset:
- * "colr/<name>" and "colr2/<mapset>/<name>".  Returns 0, whether or not
- * they existed. */
+ * "colr/<name>" (the table G_write_colors keeps for a map of the current
+ * mapset) and "colr2/<mapset>/<name>" with the current mapset's name.
+ * Returns 0, whether or not they existed. */
 G_API int G_remove_colr(const char *name);
+
+/* Colour files.  A raster map's colour table is kept as a text file of
+ * the map's mapset, "colr/<name>"; a table that the current mapset keeps
+ * for a map of another mapset (one it may not write) is
+ * "colr2/<mapset>/<name>" in the current mapset.  The file is text that a
+ * person can read and edit (docs/colour-files.md): every rule of both
+ * sets, oldest first, the null and default colours when set, shift,
+ * inversion, the floating flag and the range.  Written and read back, a
+ * table colours every value exactly as before. */
+/* Keeps colors as the table of raster map name (or "name@mapset") of
+ * mapset (null or "": the mapset in which the map is found, searched as
+ * G_find_cell does): "colr/<name>" for a map of the current mapset (and
+ * then a "colr2/<current mapset>/<name>" that would hide it is removed),
+ * else "colr2/<mapset>/<name>" in the current mapset.  The file is
+ * replaced whole: a failure leaves the old one as it was.  1, or -1 (with
+ * the reason for G_last_error) when the map is not found or the file
+ * cannot be written.  colors is not changed. */
+G_API int G_write_colors(const char *name, const char *mapset, const struct Colors *colors);
+/* Initialises colors and fills it with the table of raster map name (or
+ * "name@mapset"; mapset null or "" searches as G_open_cell_old does):
+ * "colr2/<map's mapset>/<name>" of the current mapset first, else
+ * "colr/<name>" of the map's mapset.  1 when a table was read; 0 when the
+ * map has none, and colors then holds a grey scale from the map's lowest
+ * value (black) to its highest (white), as G_make_grey_scale_fp_colors
+ * makes it, or stays empty for a map of nulls only; -1 (with the reason
+ * for G_last_error, which for a damaged table names its line) when the
+ * map is not found, its values cannot be read (for the grey scale), or its table
+ * cannot be read or is damaged, and colors is then empty.  Release colors
+ * with G_free_colors in every case. */
+G_API int G_read_colors(const char *name, const char *mapset, struct Colors *colors);
+
+/* Colour rules as people write them: one rule point a line, a value and
+ * a colour.  The value is a number, a percentage of min..max ("37.5%";
+ * min <= max needed, both finite), "nv" (the colour of null cells) or
+ * "default" (of values no rule covers).  The colour is "r:g:b", "r g b"
+ * with an optional fourth number (alpha, ignored), or a colour name of
+ * G_color_values (its fractions rounded to the nearest component).
+ * Fields are separated by blanks or commas; components are whole numbers
+ * 0..255.  Blank lines and lines starting with '#' are skipped; lines end
+ * at "\n" or "\r\n".  Each two consecutive value points make one rule, in
+ * order (where two rules meet the later one wins); a lone point colours
+ * its one value.  Reads rules to its end and builds a new table in
+ * colors, which is made anew without releasing what it held (as the
+ * builders do).  1, or -1 for a line that cannot be read or a read error,
+ * with the reason for G_last_error ("line 3: \"reed\" is not a colour
+ * (r:g:b, r g b or a colour name)"); colors is then unchanged. */
+G_API int G_read_color_rules(struct Colors *colors, FILE *rules, DCELL min, DCELL max);
+/* The table of ready ramp `ramp` over min..max, as G_read_color_rules
+ * builds it from the rules file of that name installed with the library
+ * (<libdir>/../share/tovak/colors/<ramp>, found relative to the library
+ * file, so an installed tree that is moved keeps its ramps): "grey" (black
+ * to white), "elevation" (water, lowland green, highland brown, snow),
+ * "bluered" (blue through white at the middle to red), "rainbow" and
+ * "viridis".  Each ramp spans min..max exactly (min <= max, both finite).
+ * 1, or -1 (with the reason for G_last_error) for an unknown ramp or a
+ * range the ramp cannot use; colors is then unchanged. */
+G_API int G_make_named_ramp_colors(struct Colors *colors, const char *ramp, DCELL min,
+                                   DCELL max);
 
 /* ===================================================================== */
 /* Key/value lists and files                                              */

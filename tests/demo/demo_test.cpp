@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <png.h>
 
 #include "subprocess.hpp"
 
@@ -131,7 +134,51 @@ void expect_products(const DemoDir &dir, const std::string &proj) {
     EXPECT_EQ(std::to_string(png.height), wind["rows"]);
 }
 
+// The pixels of a PNG picture as RGB triples, or none when it cannot be read.
+std::vector<unsigned char> png_pixels(const std::string &file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str()))
+        return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+        return {};
+    return rgb;
+}
+
 }  // namespace
+
+TEST(Demo, PictureComesFromTheStoredElevationRamp) {
+    DemoDir dir;
+    Outcome o = dir.run();
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(contains(o.out, "in the elevation ramp, 1889 null cells in aqua, kept in "
+                                "colr/elevation and read back")) << o.out;
+    std::string table = slurp(dir.mapset_file("colr/elevation"));
+    EXPECT_EQ(table.rfind("tovak colour table 1\n", 0), 0u) << table;
+    EXPECT_TRUE(contains(table, "\nnull 0:191:191\n")) << table;
+
+    // Water, green land, snow and the aqua lake of nulls are all in it.
+    std::vector<unsigned char> px = png_pixels(dir.path("relief.png"));
+    ASSERT_FALSE(px.empty());
+    long water = 0, land = 0, snow = 0, lake = 0;
+    for (size_t i = 0; i + 2 < px.size(); i += 3) {
+        int r = px[i], g = px[i + 1], b = px[i + 2];
+        if (r == 0 && g == 191 && b == 191)
+            ++lake;
+        else if (b > r + 40 && b > g + 20)
+            ++water;
+        else if (g > r && g > b)
+            ++land;
+        else if (std::min({r, g, b}) > 235)
+            ++snow;
+    }
+    EXPECT_EQ(lake, 1889);
+    EXPECT_GT(water, 100);
+    EXPECT_GT(land, 1000);
+    EXPECT_GT(snow, 100);
+}
 
 TEST(Demo, RunsTwiceIntoOneDatabaseQuietlyOnPipes) {
     DemoDir dir;

@@ -19,6 +19,7 @@
 
 #include "gis.h"
 #include "internal.hpp"
+#include "subprocess.hpp"
 #include "testdb.hpp"
 
 using tovak::testing::TestDb;
@@ -471,6 +472,37 @@ TEST_F(KeyValueFile, UpdateRewritesTheWholeFile) {
         EXPECT_EQ(G_update_key_value_file(file.c_str(), "title", "x"), -3);
     }
     EXPECT_EQ(TestDb::slurp(file), before);
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"elevation"});
+}
+
+// Updates from several processes at once follow one another: none is lost,
+// although each replaces the file that the others wait to lock.
+TEST_F(KeyValueFile, ConcurrentUpdatesKeepEveryKey) {
+    constexpr int processes = 4, keys = 100;
+    TestDb::write(file, "start: 1\n");
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            tovak::testing::detail::finish_child([&] {
+                for (int k = 0; k < keys; ++k) {
+                    std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
+                    if (G_update_key_value_file(file.c_str(), key.c_str(), "v") != 0)
+                        return 1;
+                }
+                return 0;
+            });
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children)
+        EXPECT_EQ(tovak::testing::detail::reap(pid), 0);
+    int stat = 1;
+    struct Key_Value *kv = G_read_key_value_file(file.c_str(), &stat);
+    ASSERT_NE(kv, nullptr);
+    EXPECT_EQ(kv->count, processes * keys + 1);
+    G_free_key_value(kv);
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"elevation"});
 }
 

@@ -84,6 +84,15 @@ TEST(Environment, SetHidesProcessEnvironment) {
     EXPECT_STREQ(G_mapset(), "");
     G_setenv("LOCATION_NAME", "here");
     EXPECT_STREQ(G_location(), "here");
+    // A kept name outlives a new value of its variable.
+    G_setenv("MAPSET", "first_mapset_of_a_long_name");
+    const char *first = G_mapset(), *here = G_location();
+    G_setenv("MAPSET", "second");
+    G_setenv("LOCATION_NAME", "elsewhere");
+    EXPECT_STREQ(first, "first_mapset_of_a_long_name");
+    EXPECT_STREQ(here, "here");
+    EXPECT_STREQ(G_mapset(), "second");
+    G_setenv("MAPSET", nullptr);
     const char *who = G_whoami();
     ASSERT_NE(who, nullptr);  // tests run as a user of the password database
     EXPECT_GT(std::strlen(who), 0u);

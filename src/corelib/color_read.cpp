@@ -1,0 +1,329 @@
+// color_read: a raster map's colour table read back from its file, or a
+// grey scale over the map's values when the map has no table.
+//
+// The reader takes what color_write writes, and what a person may make of
+// it: lines in any order after the first, any run of blanks between
+// fields, blank and '#' lines, "\r\n" line ends, a '+' before a number.
+// Each of floating, inverted, shift, range, null and default comes at most
+// once; a missing one keeps the value of an empty table, and a missing
+// range is the one the rules make.  Anything else is a damaged file.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "G.h"
+#include "color_file.hpp"
+#include "gis.h"
+#include "internal.hpp"
+
+namespace tovak::colour {
+
+namespace {
+
+struct Rule {
+    double v1, v2;
+    Rgb c1, c2;
+};
+
+// What the lines of a table file say, before any of it goes into a table.
+struct Parsed {
+    int floating = 0, inverted = 0;
+    double shift = 0.0;
+    bool have_range = false;
+    double min = 0.0, max = -1.0;
+    bool have_null = false, have_default = false;
+    Rgb null_colour, default_colour;
+    std::vector<Rule> ordinary, modular;
+};
+
+class TableParser {
+public:
+    bool parse(std::string_view text, Parsed &out, std::string &why) {
+        Lines lines(text);
+        std::string_view line;
+        if (!lines.next(line) || trimmed(line) != table_format_line)
+            return bad(why, "line 1: not a colour table file (the first line is not \"" +
+                                std::string(table_format_line) + "\")");
+        while (lines.next(line)) {
+            if (line.find('\0') != std::string_view::npos)
+                return bad(why, at_line(lines.number(), "a NUL byte"));
+            if (skipped(line))
+                continue;
+            std::string problem;
+            if (!parse_line(line, out, problem))
+                return bad(why, at_line(lines.number(), problem));
+        }
+        return true;
+    }
+
+private:
+    static std::string_view trimmed(std::string_view s) {
+        while (!s.empty() && is_blank(s.front()))
+            s.remove_prefix(1);
+        while (!s.empty() && is_blank(s.back()))
+            s.remove_suffix(1);
+        return s;
+    }
+
+    static bool bad(std::string &why, std::string what) {
+        why = std::move(what);
+        return false;
+    }
+
+    // A keyword that may come once: false (with the problem) the second time.
+    bool first_time(std::string_view keyword, bool &seen, std::string &problem) {
+        if (seen) {
+            problem = "a second " + quoted(keyword) + " line";
+            return false;
+        }
+        seen = true;
+        return true;
+    }
+
+    bool parse_line(std::string_view line, Parsed &out, std::string &problem) {
+        std::string_view keyword = next_field(line);
+        std::vector<std::string_view> f;
+        for (auto field = next_field(line); !field.empty(); field = next_field(line))
+            f.push_back(field);
+        auto want = [&](std::size_t n) {
+            if (f.size() == n)
+                return true;
+            problem = quoted(keyword);
+            problem += " takes ";
+            problem += std::to_string(n);
+            problem += n == 1 ? " field, not " : " fields, not ";
+            problem += std::to_string(f.size());
+            return false;
+        };
+        auto number = [&](std::string_view s, double &v) {
+            if (parse_number(s, v))
+                return true;
+            problem = quoted(s) + " is not a number";
+            return false;
+        };
+        auto whole = [&](std::string_view s, int &v) {
+            if (parse_whole(s, v))
+                return true;
+            problem = quoted(s) + " is not a whole number";
+            return false;
+        };
+        auto colour = [&](std::string_view s, Rgb &c) {
+            if (parse_rgb(s, c))
+                return true;
+            problem = quoted(s) + " is not a colour r:g:b with components 0 to 255";
+            return false;
+        };
+
+        if (keyword == "floating")
+            return first_time(keyword, seen_floating_, problem) && want(1) &&
+                   whole(f[0], out.floating);
+        if (keyword == "inverted")
+            return first_time(keyword, seen_inverted_, problem) && want(1) &&
+                   whole(f[0], out.inverted);
+        if (keyword == "shift")
+            return first_time(keyword, seen_shift_, problem) && want(1) && number(f[0], out.shift);
+        if (keyword == "range")
+            return first_time(keyword, out.have_range, problem) && want(2) &&
+                   number(f[0], out.min) && number(f[1], out.max);
+        if (keyword == "null")
+            return first_time(keyword, out.have_null, problem) && want(1) &&
+                   colour(f[0], out.null_colour);
+        if (keyword == "default")
+            return first_time(keyword, out.have_default, problem) && want(1) &&
+                   colour(f[0], out.default_colour);
+        if (keyword == "rule" || keyword == "modular") {
+            Rule r{};
+            if (!(want(4) && number(f[0], r.v1) && colour(f[1], r.c1) && number(f[2], r.v2) &&
+                  colour(f[3], r.c2)))
+                return false;
+            if (keyword == "rule") {
+                if (!std::isfinite(r.v1) || !std::isfinite(r.v2)) {
+                    problem = "the ends of a rule must be finite";
+                    return false;
+                }
+                out.ordinary.push_back(r);
+                return true;
+            }
+            if (!category(r.v1) || !category(r.v2)) {
+                problem = "the ends of a modular rule must be whole numbers of the CELL range";
+                return false;
+            }
+            out.modular.push_back(r);
+            return true;
+        }
+        problem = "unknown keyword " + quoted(keyword);
+        return false;
+    }
+
+    static bool category(double v) {
+        return std::floor(v) == v && v >= INT_MIN && v <= INT_MAX;
+    }
+
+    bool seen_floating_ = false, seen_inverted_ = false, seen_shift_ = false;
+};
+
+void build(const Parsed &p, Colors &table) {
+    for (const Rule &r : p.ordinary)
+        G_add_d_raster_color_rule(&r.v1, r.c1.r, r.c1.g, r.c1.b, &r.v2, r.c2.r, r.c2.g, r.c2.b,
+                                  &table);
+    for (const Rule &r : p.modular)
+        G_add_modular_color_rule(static_cast<CELL>(r.v1), r.c1.r, r.c1.g, r.c1.b,
+                                 static_cast<CELL>(r.v2), r.c2.r, r.c2.g, r.c2.b, &table);
+    table.floating = p.floating;
+    table.inverted = p.inverted;
+    table.shift = p.shift;
+    // The range as it was kept, not as G_set_d_color_range would order it:
+    // it decides which values the modular rules colour.
+    if (p.have_range) {
+        table.min = p.min;
+        table.max = p.max;
+    }
+    if (p.have_null)
+        G_set_null_value_color(p.null_colour.r, p.null_colour.g, p.null_colour.b, &table);
+    if (p.have_default)
+        G_set_default_color(p.default_colour.r, p.default_colour.g, p.default_colour.b, &table);
+}
+
+}  // namespace
+
+bool parse_table(std::string_view text, Colors &table, std::string &why) {
+    G_init_colors(&table);
+    Parsed parsed;
+    if (!TableParser().parse(text, parsed, why))
+        return false;
+    build(parsed, table);
+    return true;
+}
+
+bool read_stream(std::FILE *fp, std::string &text) {
+    char buf[8192];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0)
+        text.append(buf, n);
+    return !std::ferror(fp);
+}
+
+namespace {
+
+// The lowest and highest non-null value of raster map name of mapset, over
+// the map's own grid: 1, 0 when every cell is null, -1 when the map
+// cannot be read.
+//
+// Stand-in until the raster store keeps the range of each map: then this
+// is G_get_raster_range(name, mapset, min, max).  It reads every row of
+// the map through a window set to the map's header (the process's window
+// is put back afterwards), so a mask in force nulls cells here too.
+int map_range(const char *name, const char *mapset, DCELL *min, DCELL *max) {
+    struct Cell_head head {};
+    std::FILE *fp = G_fopen_old("cellhd", name, mapset);
+    if (fp == nullptr)
+        return -1;
+    bool read = G__read_Cell_head(fp, &head, 1) == 1;
+    std::fclose(fp);
+    if (!read)
+        return -1;
+    const struct Cell_head saved = G__.window;
+    const int saved_set = G__.window_set;
+    G_set_window(&head);
+    int found = -1;
+    int fd = G_open_cell_old(name, mapset);
+    if (fd >= 0) {
+        found = 0;
+        std::vector<DCELL> row(static_cast<std::size_t>(head.cols) + 1);
+        for (int r = 0; r < head.rows && found >= 0; ++r) {
+            if (G_get_raster_row(fd, row.data(), r, DCELL_TYPE) < 0) {
+                found = -1;
+                break;
+            }
+            for (int c = 0; c < head.cols; ++c) {
+                DCELL v = row[static_cast<std::size_t>(c)];
+                if (std::isnan(v))
+                    continue;
+                *min = found ? std::min(*min, v) : v;
+                *max = found ? std::max(*max, v) : v;
+                found = 1;
+            }
+        }
+        G_close_cell(fd);
+    }
+    G__.window = saved;
+    G__.window_set = saved_set;
+    return found;
+}
+
+// The grey scale over the values of a map without a table: 0, or -1 when
+// the map cannot be read.  A map of nulls keeps the empty table.
+int grey_scale_of(const char *name, const char *mapset, Colors &colors) {
+    DCELL min = 0.0, max = 0.0;
+    int range = map_range(name, mapset, &min, &max);
+    if (range < 0)
+        return failure(std::string("cannot read the values of raster map <") + name + ">");
+    if (range > 0)
+        G_make_grey_scale_fp_colors(&colors, min, max);
+    return 0;
+}
+
+enum class FileState { absent, read, unreadable };
+
+FileState read_file(const std::string &path, std::string &text) {
+    if (path.empty())
+        return FileState::absent;
+    std::FILE *fp = std::fopen(path.c_str(), "r");
+    if (fp == nullptr) {
+        struct stat st {};
+        return errno == ENOENT && stat(path.c_str(), &st) != 0 ? FileState::absent
+                                                                : FileState::unreadable;
+    }
+    bool ok = read_stream(fp, text);
+    std::fclose(fp);
+    return ok ? FileState::read : FileState::unreadable;
+}
+
+int read_colors(const char *name, const char *mapset, Colors &colors) {
+    G_init_colors(&colors);
+    const char *found = name ? G_find_cell(name, mapset) : nullptr;
+    if (found == nullptr)
+        return failure(std::string("raster map <") + (name ? name : "") + "> not found");
+    const std::string where = found;
+    std::string bare = name;
+    if (auto at = bare.find('@'); at != std::string::npos)
+        bare.resize(at);
+
+    // The current mapset's own table for the map comes first.
+    std::string element = "colr2/" + where;
+    std::string text;
+    FileState state = FileState::absent;
+    if (*G_mapset() != '\0')
+        state = read_file(file_path(element.c_str(), bare.c_str(), {}), text);
+    if (state == FileState::absent) {
+        element = "colr";
+        state = read_file(file_path(element.c_str(), bare.c_str(), where), text);
+    }
+    if (state == FileState::absent)
+        return grey_scale_of(bare.c_str(), where.c_str(), colors);
+    if (state == FileState::unreadable)
+        return failure("cannot read the colour file " + element + "/" + bare);
+
+    std::string why;
+    if (!parse_table(text, colors, why))
+        return failure("colour file " + element + "/" + bare + ": " + why);
+    return 1;
+}
+
+}  // namespace
+
+}  // namespace tovak::colour
+
+extern "C" int G_read_colors(const char *name, const char *mapset, struct Colors *colors) {
+    return tovak::guarded(-1, [&] {
+        if (colors == nullptr)
+            return tovak::colour::failure("no colour table");
+        return tovak::colour::read_colors(name, mapset, *colors);
+    });
+}

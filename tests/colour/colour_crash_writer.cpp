@@ -1,0 +1,23 @@
+// colour_crash_writer DB MAPSET: replaces the colour table of map "map" of
+// MAPSET in the database DB (location "demo", current mapset "user1") with
+// the new table of the crash test, arming the kill shim just before.  Exit
+// status 0 when the table was written, 3 when the writer said it failed.
+#include <cstdlib>
+
+#include "colour_crash.hpp"
+#include "gis.h"
+
+int main(int argc, char **argv) {
+    if (argc != 3)
+        return 2;
+    G_setenv("GISDBASE", argv[1]);
+    G_setenv("LOCATION_NAME", "demo");
+    G_setenv("MAPSET", "user1");
+    Colors table;
+    tovak::testing::new_crash_table(table);
+    setenv("TOVAK_KILL_ARMED", "1", 1);
+    int result = G_write_colors("map", argv[2], &table);
+    unsetenv("TOVAK_KILL_ARMED");
+    G_free_colors(&table);
+    return result == 1 ? 0 : 3;
+}
