@@ -351,6 +351,71 @@ TEST_F(Tool, TheGeoidGridGoesInAndOutUnchanged) {
     EXPECT_EQ(png->GetRasterCount(), 4);
 }
 
+TEST_F(Tool, RenderColoursThroughTheWindowWithNullsTransparent) {
+    FileSpec s{GDT_Int16, false, {0, 10, 20, 30, 40, 50, 60, -1}, true, -1};
+    make_file(file("r.tif"), s, nullptr);
+    make_location_from(file("r.tif"));
+    ASSERT_EQ(tovak({"import", file("r.tif"), "m"}).status, 0);
+    tovak::testing::TestDb::write(file("rules.txt"), "0 black\n60 white\nnv red\n");
+    struct Case {
+        std::vector<std::string> extra;
+        unsigned char first[3], last_valid[3];
+    } cases[] = {
+        {{"--ramp", "grey"}, {0, 0, 0}, {255, 255, 255}},
+        {{"--rules", file("rules.txt")}, {0, 0, 0}, {255, 255, 255}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.extra[0]);
+        std::vector<std::string> args{"render", "m", file("m.png")};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        Outcome o = tovak(args);
+        ASSERT_EQ(o.status, 0) << o.err;
+        Dataset png = open_file(file("m.png"));
+        ASSERT_TRUE(png);
+        ASSERT_EQ(png->GetRasterCount(), 4);
+        unsigned char px[8][4];
+        int bands[] = {1, 2, 3, 4};
+        ASSERT_EQ(png->RasterIO(GF_Read, 0, 0, 4, 2, px, 4, 2, GDT_Byte, 4, bands, 4, 16, 1, nullptr), CE_None);
+        EXPECT_EQ(px[0][0], c.first[0]);
+        EXPECT_EQ(px[6][0], c.last_valid[0]);
+        EXPECT_EQ(px[6][3], 255);
+        EXPECT_EQ(px[7][3], 0);  // the null cell is transparent
+    }
+}
+
+TEST_F(Tool, APaletteGoesInAsTheColourTableAndComesBackOut) {
+    FileSpec s{GDT_Byte, false, {0, 1, 2, 3, 3, 2, 1, 0}};
+    make_file(file("p.tif"), s, nullptr);
+    {
+        Dataset ds(GDALDataset::Open(file("p.tif").c_str(), GDAL_OF_RASTER | GDAL_OF_UPDATE));
+        ASSERT_TRUE(ds);
+        GDALColorTable palette;
+        const short colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {10, 20, 30}};
+        for (int i = 0; i < 4; ++i) {
+            GDALColorEntry e{colours[i][0], colours[i][1], colours[i][2], 255};
+            palette.SetColorEntry(i, &e);
+        }
+        ds->GetRasterBand(1)->SetColorTable(&palette);
+    }
+    make_location_from(file("p.tif"));
+    ASSERT_EQ(tovak({"import", file("p.tif"), "m"}).status, 0);
+    Outcome o = tovak({"info", "m"});
+    EXPECT_NE(o.out.find("colours:     a table"), std::string::npos) << o.out;
+    ASSERT_EQ(tovak({"export", "m", file("back.tif")}).status, 0);
+    Dataset back = open_file(file("back.tif"));
+    ASSERT_TRUE(back);
+    GDALRasterBand *b = back->GetRasterBand(1);
+    EXPECT_EQ(b->GetRasterDataType(), GDT_Byte);
+    ASSERT_TRUE(b->GetColorTable());
+    const GDALColorEntry *e = b->GetColorTable()->GetColorEntry(3);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->c1, 10);
+    EXPECT_EQ(e->c2, 20);
+    EXPECT_EQ(e->c3, 30);
+    Dataset in = open_file(file("p.tif"));
+    EXPECT_EQ(band_bytes(*back), band_bytes(*in));
+}
+
 TEST_F(Tool, LocationsAndMapsetsFromARegion) {
     struct Case {
         std::vector<std::string> args;
@@ -383,6 +448,7 @@ TEST_F(Tool, EveryFailureIsOneLineWithItsReason) {
     make_file(file("rotated.tif"), rotated);
     FileSpec wide{GDT_Int64, false, {1, 2, 3, 4}};
     make_file(file("int64.tif"), wide);
+    tovak::testing::TestDb::write(file("bad.txt"), "0 reed\n");
     make_location_from(file("one.tif"));
     ASSERT_EQ(tovak({"import", file("one.tif"), "m"}).status, 0);
 
@@ -402,6 +468,9 @@ TEST_F(Tool, EveryFailureIsOneLineWithItsReason) {
         {{"export", "m", dir_ + "/no/such/dir/x.tif"}, "cannot create " + dir_ + "/no/such/dir/x.tif"},
         {{"info", "nosuch"}, "raster map <nosuch> not found"},
         {{"render", "nosuch", file("x.png")}, "raster map <nosuch> not found"},
+        {{"render", "m", file("x.png"), "--ramp", "nosuch"}, "nosuch"},
+        {{"render", "m", file("x.png"), "--rules", file("missing.txt")}, "cannot open the rules file"},
+        {{"render", "m", file("x.png"), "--rules", file("bad.txt")}, "line 1: "},
         {{"location", "create", "here", "--from", file("one.tif")}, "cannot make location <here>"},
         {{"location", "create", "z", "--region", "n=1", "s=2", "e=1", "w=0", "res=1"}, "is empty"},
         {{"location", "create", "z", "--region", "n=1"}, "a region needs n=, s=, e=, w= and res="},

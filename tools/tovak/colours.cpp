@@ -5,15 +5,6 @@
 
 #include "colours.hpp"
 
-#ifdef TOVAK_TOOL_NO_COLOUR_FILES
-namespace {
-int G_read_colors(const char *, const char *, Colors *c) { return G_make_grey_scale_fp_colors(c, 0, 1) * 0; }
-int G_write_colors(const char *, const char *, const Colors *) { return 1; }
-int G_make_named_ramp_colors(Colors *c, const char *, DCELL lo, DCELL hi) { return G_make_grey_scale_fp_colors(c, lo, hi); }
-int G_read_color_rules(Colors *c, FILE *, DCELL lo, DCELL hi) { return G_make_grey_scale_fp_colors(c, lo, hi); }
-}  // namespace
-#endif
-
 namespace tovak::tool {
 
 ColourTable::ColourTable() { G_init_colors(&colors_); }
