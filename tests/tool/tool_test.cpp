@@ -451,6 +451,9 @@ TEST_F(Tool, EveryFailureIsOneLineWithItsReason) {
     tovak::testing::TestDb::write(file("bad.txt"), "0 reed\n");
     make_location_from(file("one.tif"));
     ASSERT_EQ(tovak({"import", file("one.tif"), "m"}).status, 0);
+    // A map whose data file is damaged: its header stays, its data is junk.
+    ASSERT_EQ(tovak({"import", file("one.tif"), "damaged"}).status, 0);
+    tovak::testing::TestDb::write(db_ + "/here/PERMANENT/cell/damaged", "junk");
 
     struct Case {
         std::vector<std::string> args;
@@ -467,6 +470,8 @@ TEST_F(Tool, EveryFailureIsOneLineWithItsReason) {
         {{"export", "m", file("x.tif"), "--format", "NoSuchFormat"}, "GDAL has no raster format named NoSuchFormat"},
         {{"export", "m", dir_ + "/no/such/dir/x.tif"}, "cannot create " + dir_ + "/no/such/dir/x.tif"},
         {{"info", "nosuch"}, "raster map <nosuch> not found"},
+        {{"info", "damaged"}, "cannot open raster map <damaged@PERMANENT>: "},
+        {{"export", "damaged", file("x.tif")}, "cannot open raster map <damaged@PERMANENT>: "},
         {{"render", "nosuch", file("x.png")}, "raster map <nosuch> not found"},
         {{"render", "m", file("x.png"), "--ramp", "nosuch"}, "nosuch"},
         {{"render", "m", file("x.png"), "--rules", file("missing.txt")}, "cannot open the rules file"},

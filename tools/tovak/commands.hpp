@@ -23,6 +23,20 @@ struct Failure : std::runtime_error {
 };
 // Throws Failure with the formatted text.
 [[noreturn]] void fail(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// The library's reason for a failure since the mark was taken.  A library
+// function that fails without recording a reason leaves an older one in
+// G_last_error, which would name the wrong cause: that is told as such.
+class Reason {
+public:
+    Reason() : before_(G_last_error()) {}
+    std::string text() const {
+        std::string now = G_last_error();
+        return now.empty() || now == before_ ? std::string("the library gave no reason") : now;
+    }
+
+private:
+    std::string before_;
+};
 // GDAL's last error message, or "unknown reason" when it gave none.
 std::string gdal_reason();
 // GDAL set up once for the process: every driver registered, and its

@@ -56,9 +56,10 @@ Range map_range(int fd, bool progress, const char *what) {
     std::vector<DCELL> row(static_cast<std::size_t>(G_window_cols()) + 1);
     Range r;
     Progress bar(what, rows, progress);
+    const Reason why;
     for (int i = 0; i < rows; ++i) {
         if (G_get_raster_row(fd, row.data(), i, DCELL_TYPE) < 0)
-            fail("row %d cannot be read: %s", i, G_last_error());
+            fail("row %d cannot be read: %s", i, why.text().c_str());
         for (int c = 0; c < G_window_cols(); ++c) {
             DCELL v = row[static_cast<std::size_t>(c)];
             if (G_is_null_value(&v, DCELL_TYPE)) {

@@ -180,9 +180,10 @@ void export_raster(const std::string &name, const std::string &file, const Expor
 
     // The map is read on its own grid.
     G_set_window(&head);
+    const Reason why;
     int fd = G_open_cell_old(map.c_str(), mapset.c_str());
     if (fd < 0)
-        fail("cannot open raster map <%s@%s>: %s", map.c_str(), mapset.c_str(), G_last_error());
+        fail("cannot open raster map <%s@%s>: %s", map.c_str(), mapset.c_str(), why.text().c_str());
     struct CloseMap {
         int fd;
         ~CloseMap() { G_close_cell(fd); }
@@ -238,7 +239,7 @@ void export_raster(const std::string &name, const std::string &file, const Expor
             if (G_get_raster_row(fd, buf.data() + static_cast<std::size_t>(i) * cols * size, r0 + i, type) < 0) {
                 ok = false;
                 reason = "row " + std::to_string(r0 + i) + " of <" + map + "@" + mapset +
-                         "> cannot be read: " + G_last_error();
+                         "> cannot be read: " + why.text();
             }
         if (!ok)
             break;

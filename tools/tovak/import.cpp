@@ -127,9 +127,10 @@ void import_raster(const std::string &file, const std::string &map, const Import
 
     // The map takes the window at its opening: the file's own grid.
     G_set_window(&head);
+    const Reason why;
     int fd = G_open_raster_new(map.c_str(), type);
     if (fd < 0)
-        fail("cannot make raster map <%s>: %s", map.c_str(), G_last_error());
+        fail("cannot make raster map <%s>: %s", map.c_str(), why.text().c_str());
 
     double nodata = 0;
     const bool has_nodata = usable_nodata(band, nodata);
@@ -167,16 +168,16 @@ void import_raster(const std::string &file, const std::string &map, const Import
         for (int i = 0; i < n; ++i) {
             const int k = grid.south_up ? n - 1 - i : i;
             if (G_put_raster_row(fd, buf.data() + static_cast<std::size_t>(k) * cols * size, type) != 1) {
-                std::string why = G_last_error();
+                std::string reason = why.text();
                 G_close_cell(fd);
-                fail("cannot write row %d of <%s>: %s", r0 + i, map.c_str(), why.c_str());
+                fail("cannot write row %d of <%s>: %s", r0 + i, map.c_str(), reason.c_str());
             }
         }
         bar.advance_to(r0 + n);
     }
     bar.finish();
     if (G_close_cell(fd) != 1)
-        fail("cannot store raster map <%s>: %s", map.c_str(), G_last_error());
+        fail("cannot store raster map <%s>: %s", map.c_str(), why.text().c_str());
 
     // What the map keeps of the file beside it.
     const std::string crs = src.crs_wkt();

@@ -72,9 +72,10 @@ int cmd_info(const Args &args) {
     const std::string map = args[0].substr(0, args[0].find('@'));
     const Cell_head head = read_map_header(map, mapset);
     G_set_window(&head);
+    const Reason why;
     int fd = G_open_cell_old(map.c_str(), mapset.c_str());
     if (fd < 0)
-        fail("cannot open raster map <%s@%s>: %s", map.c_str(), mapset.c_str(), G_last_error());
+        fail("cannot open raster map <%s@%s>: %s", map.c_str(), mapset.c_str(), why.text().c_str());
     struct CloseMap {
         int fd;
         ~CloseMap() { G_close_cell(fd); }

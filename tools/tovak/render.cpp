@@ -79,9 +79,10 @@ int cmd_render(const Args &args) {
     Cell_head window{};
     if (G_get_set_window(&window) != 0)
         fail("no current window: %s", G_last_error());
+    const Reason why;
     int fd = G_open_cell_old(map.c_str(), mapset.c_str());
     if (fd < 0)
-        fail("cannot open raster map <%s@%s>: %s", map.c_str(), mapset.c_str(), G_last_error());
+        fail("cannot open raster map <%s@%s>: %s", map.c_str(), mapset.c_str(), why.text().c_str());
     struct CloseMap {
         int fd;
         ~CloseMap() { G_close_cell(fd); }
@@ -104,7 +105,7 @@ int cmd_render(const Args &args) {
     Progress bar("render " + map, rows);
     for (int r = 0; r < rows; ++r) {
         if (G_get_raster_row_colors(fd, r, &colours->colors(), red.data(), grn.data(), blu.data(), nulls.data()) != 0)
-            fail("cannot colour row %d of <%s@%s>: %s", r, map.c_str(), mapset.c_str(), G_last_error());
+            fail("cannot colour row %d of <%s@%s>: %s", r, map.c_str(), mapset.c_str(), why.text().c_str());
         unsigned char *px = &rgba[static_cast<std::size_t>(r) * n * 4];
         for (std::size_t c = 0; c < n; ++c, px += 4) {
             px[0] = red[c];
