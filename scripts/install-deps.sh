@@ -7,9 +7,11 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config        # the build
+  libzstd-dev                             # compressed raster rows
   dpkg-dev                                # the Debian package (dpkg-shlibdeps)
   libgtest-dev libgmock-dev               # unit tests
   libbenchmark-dev                        # benchmarks
+  libgdal-dev proj-data                   # the raster benchmark's reference and its geoid grid
   libpng-dev                              # the demo's picture
   locales                                 # a comma locale for the formatting tests
   libgeographiclib-dev                    # reference for the geodesic tests

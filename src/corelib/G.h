@@ -14,22 +14,15 @@
 extern "C" {
 #endif
 
-/* Most raster maps open at once. */
+/* Most raster maps open at once (the raster store keeps the table of
+ * open maps itself). */
 #define G_MAX_OPEN_RASTERS 256
-
-/* One open raster map; the raster store owns the details behind `impl`. */
-struct G__fileinfo {
-    int open_mode;            /* 0: not open, else the store's open mode */
-    RASTER_MAP_TYPE map_type; /* cell type of the map on disk */
-    void *impl;               /* the raster store's own record */
-};
 
 struct G__state {
     struct Cell_head window; /* the window of this process */
     int window_set;          /* non-zero once the window is known */
     int auto_mask;           /* positive while a mask is in force */
     int mask_fd;             /* descriptor of the open mask */
-    struct G__fileinfo fileinfo[G_MAX_OPEN_RASTERS];
 };
 
 G_API extern struct G__state G__;

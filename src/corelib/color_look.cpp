@@ -442,10 +442,17 @@ template <class T>
 void colour_fp_row(const T *cells, int n, const Lookup &look, const Out &out) {
     for (int i = 0; i < n; ++i) {
         auto v = static_cast<DCELL>(cells[i]);
-        Rgb c;
-        if (std::isnan(v))
+        if (std::isnan(v)) {
             out.put(i, look.null_colour(), 0);
-        else if (std::is_same_v<T, FCELL> ? look.colour_fcell(v, c) : look.colour(v, c))
+            continue;
+        }
+        Rgb c;
+        bool covered;
+        if constexpr (std::is_same_v<T, FCELL>)
+            covered = look.colour_fcell(v, c);
+        else
+            covered = look.colour(v, c);
+        if (covered)
             out.put(i, c, 1);
         else
             out.put(i, look.default_colour(), 0);

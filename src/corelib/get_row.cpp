@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "internal.hpp"
@@ -53,24 +54,87 @@ int map_row(const Cell_head &h, const Cell_head &w, int row) {
     return d >= 0 && d < h.rows ? static_cast<int>(d) : -1;
 }
 
-// One window row of mask values, reused from call to call.
-std::vector<DCELL> mask_row;
+// One window row of the mask in its own type, reused from call to call.
+std::vector<CELL> mask_cells;
+std::vector<FCELL> mask_fcells;
+std::vector<DCELL> mask_dcells;
+
+// Reads window row `row` of the mask into the vector of its type and finds
+// the runs it blanks.  False when the mask cannot be read.
+template <class M>
+bool mask_runs_of(OpenMap &mask, std::vector<M> &cells, int row, int cols,
+                  std::vector<std::pair<int, int>> &runs);
+
+// The window columns that the mask blanks (null or 0), as runs [first,
+// last), made from one row of the mask.  A mask is mostly large patches:
+// while the rows of the window fall on the same stored mask row (the same
+// row, or a compressed row stored once for several), the runs are reused
+// and the mask is not read again.
+struct MaskRuns {
+    std::uint64_t serial = 0;         // the open mask they were made from
+    std::uint64_t key = UINT64_MAX;   // the stored mask row
+    Cell_head window{};               // the window columns they are in
+    std::vector<std::pair<int, int>> runs;
+} mask_runs;
+
+template <class M>
+void find_runs(const M *mask, int cols, std::vector<std::pair<int, int>> &runs) {
+    runs.clear();
+    for (int c = 0; c < cols;) {
+        auto off = [&](int i) {
+            if constexpr (std::is_same_v<M, CELL>)
+                return mask[i] == cell_null || mask[i] == 0;
+            else
+                return !(mask[i] < 0 || mask[i] > 0);  // 0 or NaN
+        };
+        if (!off(c)) {
+            ++c;
+            continue;
+        }
+        const int first = c;
+        while (c < cols && off(c))
+            ++c;
+        runs.emplace_back(first, c);
+    }
+}
+
+template <class M>
+bool mask_runs_of(OpenMap &mask, std::vector<M> &cells, int row, int cols,
+                  std::vector<std::pair<int, int>> &runs) {
+    cells.resize(static_cast<std::size_t>(cols));
+    if (!read_row(mask, cells.data(), row, mask.type))
+        return false;
+    find_runs(cells.data(), cols, runs);
+    return true;
+}
 
 // Nulls where the mask is null or 0.  False when the mask cannot be read.
 bool apply_mask(void *buf, int row, RASTER_MAP_TYPE type, int cols) {
     OpenMap *mask = lookup(G__.mask_fd, reading);
     if (!mask || !mask->is_mask)
         return true;
-    mask_row.resize(static_cast<std::size_t>(cols));
-    if (!read_row(*mask, mask_row.data(), row, DCELL_TYPE))
-        return false;
+    const Cell_head &w = G__.window;
+    const int mr = map_row(mask->head, w, row);
+    std::uint64_t key = UINT64_MAX - 1;  // outside the mask: all of it blanks
+    if (mr >= 0)
+        key = mask->data.codec == Codec::zstd ? mask->extent[static_cast<std::size_t>(mr)].first
+                                              : static_cast<std::uint64_t>(mr);
+    MaskRuns &m = mask_runs;
+    if (m.serial != mask->serial || m.key != key || !same_columns(m.window, w) || m.window.cols != cols) {
+        m.key = UINT64_MAX;
+        bool ok = mask->type == CELL_TYPE    ? mask_runs_of(*mask, mask_cells, row, cols, m.runs)
+                  : mask->type == FCELL_TYPE ? mask_runs_of(*mask, mask_fcells, row, cols, m.runs)
+                                             : mask_runs_of(*mask, mask_dcells, row, cols, m.runs);
+        if (!ok)
+            return false;
+        m.serial = mask->serial;
+        m.key = key;
+        m.window = w;
+    }
     auto *p = static_cast<unsigned char *>(buf);
     const std::size_t size = type_bytes(type);
-    for (int c = 0; c < cols; ++c) {
-        DCELL v = mask_row[static_cast<std::size_t>(c)];
-        if (std::isnan(v) || v == 0)
-            G_set_null_value(p + static_cast<std::size_t>(c) * size, 1, type);
-    }
+    for (auto [first, last] : m.runs)
+        G_set_null_value(p + static_cast<std::size_t>(first) * size, last - first, type);
     return true;
 }
 
@@ -86,16 +150,32 @@ bool read_row(OpenMap &m, void *buf, int row, RASTER_MAP_TYPE type) {
         return true;
     }
     const std::size_t size = type_bytes(m.type);
-    const off_t start = static_cast<off_t>(sizeof(DataHeader)) + static_cast<off_t>(mr) * static_cast<off_t>(m.row_bytes);
     // The hot path: the window is the map's own grid and the type is the
     // map's, so the row goes straight from the file into the caller's buffer.
     if (m.identity && type == m.type)
-        return read_at(m.data_fd, buf, m.row_bytes, start);
+        return read_map_row(m, mr, buf);
 
-    const auto span = static_cast<std::size_t>(std::int64_t{m.span_hi} - m.span_lo + 1);
-    m.scratch.resize(span * size);
-    if (!read_at(m.data_fd, m.scratch.data(), m.scratch.size(), start + static_cast<off_t>(m.span_lo * size)))
-        return false;
+    if (m.data.codec == Codec::none) {
+        // Only the span of map columns that the window needs is read, and
+        // never more than the file holds.
+        const auto span = static_cast<std::size_t>(std::int64_t{m.span_hi} - m.span_lo + 1);
+        const std::uint64_t at = m.data.rows_at + static_cast<std::uint64_t>(mr) * m.row_bytes +
+                                 static_cast<std::uint64_t>(m.span_lo) * size;
+        if (at + span * size > m.file_size)
+            return false;
+        m.scratch.resize(span * size);
+        if (!read_at(m.data_fd, m.scratch.data(), m.scratch.size(), static_cast<off_t>(at)))
+            return false;
+        if (m.data.version == 2)
+            from_little_endian(m.scratch.data(), span, size);
+    } else {
+        // A compressed row is decoded whole; the span is then a part of it.
+        m.scratch.resize(m.row_bytes);
+        if (!read_map_row(m, mr, m.scratch.data()))
+            return false;
+        std::memmove(m.scratch.data(), m.scratch.data() + static_cast<std::size_t>(m.span_lo) * size,
+                     static_cast<std::size_t>(m.span_hi - m.span_lo + 1) * size);
+    }
     if (m.identity) {
         convert(m.scratch.data(), m.type, buf, type, w.cols);
         return true;

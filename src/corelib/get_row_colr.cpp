@@ -5,7 +5,6 @@
 // in one window allocates on the first call only.
 #include <cstddef>
 
-#include "G.h"
 #include "gis.h"
 #include "internal.hpp"
 
@@ -18,12 +17,11 @@ std::size_t set_size = 0;
 
 int row_colors(int fd, int row, struct Colors *colors, unsigned char *red, unsigned char *grn,
                unsigned char *blu, unsigned char *nulls) {
-    // The descriptor indexes the table of open maps: one that cannot be
-    // there is a failed read, not a read past the table.
-    if (fd < 0 || fd >= G_MAX_OPEN_RASTERS)
+    // A descriptor that is not open is a failed read.
+    const RASTER_MAP_TYPE type = G_get_raster_map_type(fd);
+    if (type < 0)
         return -1;
     const int n = G_window_cols();
-    const RASTER_MAP_TYPE type = G__.fileinfo[fd].map_type;
     const auto size = static_cast<std::size_t>(G_raster_size(type));
     const std::size_t cols = n > 0 ? static_cast<std::size_t>(n) : 0;
 

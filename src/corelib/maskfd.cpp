@@ -1,10 +1,4 @@
 // maskfd: the descriptor of the open mask.
-#include "G.h"
-#include "gis.h"
+#include "raster.hpp"
 
-extern "C" int G_maskfd(void) {
-    G__check_for_auto_masking();
-    if (G__.auto_mask <= 0)
-        return -1;
-    return G__.mask_fd;
-}
+extern "C" int G_maskfd(void) { return tovak::raster::mask_descriptor(); }

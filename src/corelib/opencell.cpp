@@ -1,6 +1,5 @@
 // opencell: opening and closing raster maps.
-#include <unistd.h>
-
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -11,14 +10,32 @@
 
 namespace {
 
+using tovak::raster::Codec;
 using tovak::raster::OpenMap;
 
-// The header that G_close_cell writes: the map's grid and its layout.
-Cell_head header_of(const OpenMap &map) {
-    Cell_head h = map.head;
-    h.format = static_cast<int>(tovak::raster::type_bytes(map.type)) - 1;
-    h.compressed = 0;
-    return h;
+// The compression that TOVAK_COMPRESSION chooses for new maps: "zstd" (also
+// when unset or empty) or "none".  False for any other value.
+bool chosen_codec(Codec &codec) {
+    const char *v = G_getenv("TOVAK_COMPRESSION");
+    if (!v || !*v || std::strcmp(v, "zstd") == 0)
+        codec = Codec::zstd;
+    else if (std::strcmp(v, "none") == 0)
+        codec = Codec::none;
+    else
+        return false;
+    return true;
+}
+
+// A window that a map can be written over: one that the reader takes and
+// that the header text holds as it is - finite edges, resolutions that are
+// positive and do not print as 0 - so that a map reported as written
+// always opens.  The text is read back to be sure.
+bool writable_window(const Cell_head &w) {
+    if (!tovak::raster::sound_grid(w))
+        return false;
+    Cell_head back{};
+    return tovak::raster::parse_header_text(tovak::raster::header_text_of(w), back) &&
+           tovak::raster::sound_grid(back) && back.rows == w.rows && back.cols == w.cols;
 }
 
 int open_new(const char *name, RASTER_MAP_TYPE type) {
@@ -26,39 +43,17 @@ int open_new(const char *name, RASTER_MAP_TYPE type) {
         return -1;
     G__init_window();
     const Cell_head &w = G__.window;
-    if (w.rows <= 0 || w.cols <= 0)
+    Codec codec = Codec::zstd;
+    if (!writable_window(w) || !chosen_codec(codec))
         return -1;
     auto map = std::make_unique<OpenMap>();
     map->type = type;
     map->head = w;
     map->row_bytes = static_cast<std::size_t>(w.cols) * tovak::raster::type_bytes(type);
-    map->name = name;
-    std::string path = tovak::new_file_path("cell", name);
-    if (path.empty() || !map->data.begin(path))
-        return -1;
-    tovak::raster::DataHeader head{{}, type, w.rows, w.cols};
-    std::memcpy(head.magic, tovak::raster::data_magic, sizeof head.magic);
-    if (std::fwrite(&head, sizeof head, 1, map->data.stream()) != 1)
+    map->writer = std::make_unique<tovak::raster::MapWriter>();
+    if (!map->writer->begin(name, type, w, codec))
         return -1;
     return tovak::raster::install(map.release(), tovak::raster::writing);
-}
-
-// Pads the rows never written with nulls, then puts the data file and the
-// header in place.  The old map stays intact until the data is complete.
-bool finish_new(OpenMap &map) {
-    if (!map.failed && map.rows_written < map.head.rows) {
-        map.row.resize(map.row_bytes);
-        G_set_null_value(map.row.data(), map.head.cols, map.type);
-        for (; map.rows_written < map.head.rows; ++map.rows_written)
-            if (std::fwrite(map.row.data(), map.row_bytes, 1, map.data.stream()) != 1) {
-                map.failed = true;
-                break;
-            }
-    }
-    bool ok = map.data.close() && !map.failed;
-    Cell_head h = header_of(map);
-    ok = ok && G_put_cellhd(map.name.c_str(), &h) == 0 && map.data.install();
-    return ok;
 }
 
 }  // namespace
@@ -86,7 +81,7 @@ int G_open_cell_old(const char *name, const char *mapset) {
 int G_close_cell(int fd) {
     return tovak::guarded(-1, [&] {
         if (OpenMap *map = tovak::raster::lookup(fd, tovak::raster::writing)) {
-            bool ok = finish_new(*map);
+            bool ok = map->writer->finish();
             tovak::raster::release(fd);
             return ok ? 1 : -1;
         }

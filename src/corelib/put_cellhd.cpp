@@ -3,6 +3,7 @@
 
 #include "gis.h"
 #include "internal.hpp"
+#include "raster.hpp"
 
 // 0 when the header was written.  -1 with the warning "Unable to create
 // header file for [name]" when the name is illegal, the file cannot be
@@ -16,5 +17,10 @@ extern "C" int G_put_cellhd(const char *name, const struct Cell_head *cellhd) {
         G_warning("%s", buf);
         return -1;
     }
+    // A header written on purpose is the map's header from now on.
+    tovak::guarded(0, [&] {
+        tovak::raster::header_chosen(name);
+        return 0;
+    });
     return 0;
 }

@@ -1,6 +1,8 @@
-// raster.hpp - private helpers of the raster store, shared by its modules
-// (raster_store, opencell, put_row, get_row, null_val, reclass, auto_mask,
-// writ_zeros).  Never installed.
+// raster.hpp - private interface of the raster store, shared by its modules
+// (raster_format, raster_convert, raster_table, raster_read, raster_write,
+// opencell, put_row, get_row, raster_range, null_val, reclass, auto_mask).
+// Other modules reach open maps only through the few functions at the end
+// and the public ones.  Never installed.
 #ifndef TOVAK_RASTER_HPP
 #define TOVAK_RASTER_HPP
 
@@ -9,8 +11,10 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "G.h"
@@ -26,39 +30,160 @@ constexpr bool valid_type(int t) noexcept { return t == CELL_TYPE || t == FCELL_
 // Bytes of one value; any code other than CELL_TYPE and FCELL_TYPE counts as DCELL.
 constexpr std::size_t type_bytes(int t) noexcept { return t == CELL_TYPE || t == FCELL_TYPE ? 4 : 8; }
 
-// The data file starts with this header; the rows follow it.
-struct DataHeader {
-    char magic[4];
-    std::int32_t type;
-    std::int32_t rows;
-    std::int32_t cols;
-};
-static_assert(sizeof(DataHeader) == 16);
-constexpr char data_magic[4] = {'T', 'V', 'K', 'R'};
+// --- the data file (raster_format) --------------------------------------
+//
+// docs/raster-and-colour.md describes both layouts byte by byte.  The
+// first layout ("TVKR", 16 bytes, native byte order, no grid) is still
+// read; every map is now written in the second ("TVKM", little-endian,
+// the grid and the header text inside, rows optionally compressed).
+
+constexpr char first_magic[4] = {'T', 'V', 'K', 'R'};
+constexpr char map_magic[4] = {'T', 'V', 'K', 'M'};
+constexpr std::uint32_t map_version = 2;
+constexpr std::size_t first_head_bytes = 16;
+constexpr std::size_t map_head_bytes = 56;
+// Longest header text a data file may carry: twelve lines of at most 1023
+// characters each, as the header reader takes them.
+constexpr std::size_t max_header_text = std::size_t{12} * 1024;
 // Longest reclass record that can be valid: the three lines with the
 // longest names, each ended by "\r\n".
 constexpr std::size_t reclass_max = 9 + 7 + GNAME_MAX + 9 + GMAPSET_MAX + 2;
+// Most bytes parse_data_start needs to see.
+constexpr std::size_t data_start_max = map_head_bytes + max_header_text;
+
+enum class Codec : std::uint32_t { none = 0, zstd = 1 };
+// What a data file knows of the range of its cells.
+enum class RangeState : std::uint32_t { unknown = 0, values = 1, all_null = 2 };
+
+// How a stored row of a compressed map begins.
+enum RowKind : unsigned char { row_raw = 0, row_zstd = 1, row_null = 2 };
+
+// The facts at the start of a data file.
+struct DataHead {
+    int version = 1;  // 1: the first layout, 2: this one
+    RASTER_MAP_TYPE type = CELL_TYPE;
+    int rows = 0, cols = 0;
+    Codec codec = Codec::none;
+    RangeState range = RangeState::unknown;
+    double min = 0, max = 0;
+    std::uint64_t replaced = 0;  // hash of the header text this map replaced
+    std::string header_text;     // the header written with the map (version 2)
+    std::uint64_t rows_at = 0;   // where the rows, or the row index, begin
+};
 
 // What the first bytes of a data file say it is.
 struct DataKind {
     enum Kind { bad, data, reclass } kind = bad;
-    DataHeader head{};         // kind == data
+    DataHead head;             // kind == data
     std::string name, mapset;  // kind == reclass: the base map
 };
-// Parses the start of a data file (at most reclass_max bytes of it are
-// looked at).  Anything that is neither a sound header nor a complete,
-// legal reclass record is bad.
+// Parses the start of a data file (at most data_start_max bytes of it are
+// looked at).  Anything that is neither a sound start of a map nor a
+// complete, legal reclass record is bad.
 DataKind parse_data_start(std::string_view bytes);
 // The text of a reclass record.
 std::string reclass_record(std::string_view name, std::string_view mapset);
+// The fixed start of a version 2 data file, with the header text and the
+// padding that puts the rows on an 8-byte boundary.
+std::string encode_head(const DataHead &h);
+// Offset of the 8-byte field that holds DataHead::replaced.
+constexpr off_t replaced_at = 48;
 
-// The replaceable write(2) under G_write_zeros, so tests can make a write
-// short, interrupted or failing.
-extern ssize_t (*write_fn)(int fd, const void *buf, std::size_t n);
+// A hash of a header text, never 0 (0 means "no header").
+std::uint64_t text_hash(std::string_view text) noexcept;
+
+// Parses a header text as G__read_Cell_head does: false when it does not.
+bool parse_header_text(std::string_view text, Cell_head &out);
+// The raster header form of h, as G_put_cellhd writes it.
+std::string header_text_of(const Cell_head &h);
+// A grid the reader can use: finite edges, positive finite resolutions,
+// at least one row and one column.
+bool sound_grid(const Cell_head &h) noexcept;
+
+// Row codec of compressed maps.  A row of cols values of type, in the
+// machine's order, becomes one stored row (a RowKind byte and its bytes).
+class RowEncoder {
+public:
+    RowEncoder(RASTER_MAP_TYPE type, int cols);
+    ~RowEncoder();
+    RowEncoder(const RowEncoder &) = delete;
+    RowEncoder &operator=(const RowEncoder &) = delete;
+    // The stored form of row; valid until the next call.  Empty when the
+    // compressor fails.
+    std::string_view encode(const void *row);
+
+private:
+    RASTER_MAP_TYPE type_;
+    std::size_t count_, row_bytes_;
+    std::vector<unsigned char> work_, out_;
+    void *cctx_ = nullptr;
+};
+
+// Decodes one stored row into dst (row_bytes of values in the machine's
+// order), using work (grown to row_bytes at most) and ctx (a decompression
+// context made on first use, freed by free_decoder).  False for a row that
+// does not decode to exactly its size.
+bool decode_row(std::string_view stored, RASTER_MAP_TYPE type, int cols, void *dst,
+                std::vector<unsigned char> &work, void *&ctx);
+void free_decoder(void *ctx) noexcept;
+// Most bytes a stored row of row_bytes may take.
+std::size_t stored_row_max(std::size_t row_bytes) noexcept;
+
+// Values between the file's little-endian order and the machine's (a no-op
+// on little-endian machines).
+void to_little_endian(void *values, std::size_t count, std::size_t size) noexcept;
+inline void from_little_endian(void *values, std::size_t count, std::size_t size) noexcept {
+    to_little_endian(values, count, size);
+}
+
+// --- conversions (raster_convert) --------------------------------------
+
+// Converts n values from one cell type to another, nulls to nulls.
+void convert(const void *src, RASTER_MAP_TYPE from, void *dst, RASTER_MAP_TYPE to, int n) noexcept;
+
+// --- open maps (raster_table, raster_read, raster_write) ---------------
 
 enum OpenMode { closed = 0, reading = 1, writing = 2 };
 
-// One open map: the record behind G__.fileinfo[fd].impl.
+// A new map being written: its data file grows in a temporary file, and
+// finish() puts the map in place (raster_write).
+class MapWriter {
+public:
+    MapWriter();
+    ~MapWriter();
+    MapWriter(const MapWriter &) = delete;
+    MapWriter &operator=(const MapWriter &) = delete;
+
+    // Starts map name of type over window: false when its temporary file
+    // cannot be made.
+    bool begin(const char *name, RASTER_MAP_TYPE type, const Cell_head &window, Codec codec);
+    // Appends the next row (cols values of the map's type): false when it
+    // cannot be stored.
+    bool put(const void *values);
+    // Fills the rows never written with nulls and puts the map in place:
+    // true when the new map is what readers now find.
+    bool finish();
+
+    int rows_written = 0;
+    bool failed = false;             // a row was lost: the map cannot be completed
+    std::vector<unsigned char> row;  // one row converted to the map's type
+
+private:
+    bool flush();
+
+    std::string name_;
+    Replacement data_;
+    int fd_ = -1;
+    DataHead head_;
+    std::size_t row_bytes_ = 0;
+    std::uint64_t end_ = 0;  // file offset after the last row put
+    std::string pending_;    // rows not yet written, ending at end_
+    std::vector<std::uint64_t> index_;
+    std::unique_ptr<RowEncoder> encoder_;
+    std::string last_;  // the stored form of the row before
+};
+
+// One open map.
 struct OpenMap {
     RASTER_MAP_TYPE type = CELL_TYPE;
     struct Cell_head head {};  // the map's grid
@@ -66,6 +191,13 @@ struct OpenMap {
 
     // reading
     int data_fd = -1;
+    DataHead data;                      // the start of the data file
+    std::uint64_t file_size = 0;        // bytes the data file holds
+    // compressed: where each row's stored bytes begin and end (a row equal
+    // to the one before it shares its bytes), and the last row decoded
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> extent;
+    std::uint64_t cached_at = UINT64_MAX;
+    std::vector<unsigned char> cached;
     bool is_mask = false;  // this map is the mask (or the mask's base)
     struct Cell_head mapped {};  // the window that col_of was made for
     bool have_map = false;
@@ -74,15 +206,15 @@ struct OpenMap {
     int span_lo = 0, span_hi = -1; // map columns the window needs
     std::vector<unsigned char> scratch; // those columns of one map row
     std::vector<unsigned char> gathered; // one window row in the map's type
+    std::vector<unsigned char> stored, work; // one stored row, decoder room
+    void *decoder = nullptr;
 
     // writing
-    std::string name;
-    Replacement data; // the new data file, in place only at G_close_cell
-    int rows_written = 0;
-    bool failed = false;
-    std::vector<unsigned char> row; // one row converted to the map's type
+    std::unique_ptr<MapWriter> writer;
 
-    OpenMap() = default;
+    std::uint64_t serial;  // never the same for two maps opened in a process
+
+    OpenMap();
     OpenMap(const OpenMap &) = delete;
     OpenMap &operator=(const OpenMap &) = delete;
     ~OpenMap();
@@ -101,21 +233,43 @@ void release(int fd) noexcept;
 // Opens name (possibly "name@mapset") of mapset for reading, following
 // reclass maps; null when it cannot.
 OpenMap *open_for_reading(const char *name, const char *mapset);
+// Reads row mr of the map's own grid (0 <= mr < rows) into dst: cols values
+// of the map's type.  False when the data file cannot supply it.
+bool read_map_row(OpenMap &map, int mr, void *dst);
 
 // Reads window row `row` of map into buf as n values of type, without
 // the mask.  False when the data file cannot supply the row.
 bool read_row(OpenMap &map, void *buf, int row, RASTER_MAP_TYPE type);
 
-// Converts n values from one cell type to another, nulls to nulls.
-void convert(const void *src, RASTER_MAP_TYPE from, void *dst, RASTER_MAP_TYPE to, int n) noexcept;
-
 // pread/full read that retries interruptions and short reads; false on an
 // error or end of file before n bytes.
 bool read_at(int fd, void *buf, std::size_t n, off_t offset) noexcept;
+// Whole small file (at most max bytes), or false.
+bool read_small_file(const std::string &path, std::size_t max, std::string &out);
 
-// Writes text to element/name of the current mapset through a temporary
-// file and a rename, so a failure leaves the old file intact.
-bool replace_file(const char *element, const char *name, std::string_view text);
+// Puts a new map name of the current mapset in place: data (a temporary
+// file still open, its bytes written) by a rename, then header_text as its
+// header by another.  True when readers now find the new map whole; false
+// with the old map whole.  had_header: name had a header before.
+bool install_map(const std::string &name, Replacement &data, std::string_view header_text, bool had_header);
+
+// Removes the temporary files that dead writers left in element of the
+// current mapset.
+void sweep_element(const char *element);
+
+// The store's part of G_put_cellhd: a header written on purpose for an
+// existing map of the current mapset is from now on the map's header, even
+// when its text equals the one the map's last rewrite replaced.
+void header_chosen(const char *name);
+
+// The replaceable write(2) under G_write_zeros, so tests can make a write
+// short, interrupted or failing.
+extern ssize_t (*write_fn)(int fd, const void *buf, std::size_t n);
+
+// --- the mask, for the modules outside the store ----------------------
+
+// Descriptor of the open mask, or -1 while no mask is in force.
+int mask_descriptor() noexcept;
 
 }  // namespace tovak::raster
 

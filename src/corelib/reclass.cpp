@@ -52,11 +52,21 @@ int put_reclass(const char *name, const char *base_name, const char *base_mapset
     std::fclose(fp);
     if (ok != 1)
         return -1;
-    // The record first: a header without its record would be an ordinary
-    // map with no data.
-    if (!tovak::raster::replace_file("cell", name, tovak::raster::reclass_record(base, mapset)))
+    // The record and the copy of the header go in place as a new map does:
+    // the record is the map, and a failure leaves the old map whole.
+    tovak::raster::sweep_element("cell");
+    tovak::raster::sweep_element("cellhd");
+    const std::string data_path = tovak::new_file_path("cell", name);
+    const std::string head_path = tovak::new_file_path("cellhd", name);
+    tovak::Replacement record;
+    if (data_path.empty() || head_path.empty() || !record.begin(data_path))
         return -1;
-    return G_put_cellhd(name, &head) == 0 ? 1 : -1;
+    const std::string text = tovak::raster::reclass_record(base, mapset);
+    std::fwrite(text.data(), 1, text.size(), record.stream());
+    const bool had_header = ::access(head_path.c_str(), F_OK) == 0;
+    if (!tovak::raster::install_map(name, record, tovak::raster::header_text_of(head), had_header))
+        return -1;
+    return 1;
 }
 
 int is_reclass(const char *name, const char *mapset, char *rname, char *rmapset) {

@@ -361,25 +361,40 @@ G_API void *G_incr_void_ptr(const void *p, size_t size);
  * Raster maps.  A map is a header in element "cellhd" and a data file of
  * the same name in element "cell" of its mapset.  The header has format
  * = cell size in bytes - 1 (3 for CELL and FCELL, 7 for DCELL) and
- * compressed = 0.  The data file starts with 16 bytes ("TVKR", then the
- * map type code, rows and cols as 32-bit integers) followed by the rows,
- * north to south, each cols values of the map's type, uncompressed and in
- * the byte order of the machine; a row is found with one seek.  The data
- * file of a reclass map holds the three lines "reclass", "name: <base>"
- * and "mapset: <base mapset>" instead.
+ * compressed = 1 when the rows are compressed, else 0.  The data file is
+ * portable (little-endian whatever the machine) and carries the map's
+ * type, grid, header text and range; its rows are compressed one by one
+ * (zstd after a predictor) or stored plain, and either way row r is one
+ * read.  docs/raster-and-colour.md gives it byte by byte.  The data file
+ * of a reclass map holds the three lines "reclass", "name: <base>" and
+ * "mapset: <base mapset>" instead.
+ *
+ * A map is replaced whole: whatever point a rewrite stops at (a crash, a
+ * failed call), and whenever another process opens it meanwhile, the map
+ * opens as the whole old map or the whole new one (grid, type and cells).
+ *
+ * The GIS variable TOVAK_COMPRESSION (G_getenv, so G_setenv may set it)
+ * chooses how new maps are stored: "zstd" (also when unset or empty) or
+ * "none"; G_open_raster_new refuses any other value.
  *
  * Descriptors are small integers (0 included) below 256; the maps open
  * at once share them with the mask.  No function here prints a message
- * except G_close_cell and G_put_reclass, whose header writer (G_put_cellhd)
- * warns when the header cannot be written.
+ * except G_close_cell and G_put_reclass, which warn "Unable to create
+ * header file for [<map>]" when the new map went in place but its header
+ * text could not (the map then reads as the new map all the same).
  */
 
 /* Opens a new raster map name in the current mapset for writing, in
  * cells of map_type (CELL_TYPE, FCELL_TYPE or DCELL_TYPE), over the
  * current window (which the map takes at this call).  The rows go to a
  * temporary file; an existing map of that name stays as it is until
- * G_close_cell.  A descriptor, or -1 for an illegal name, a bad type, an
- * empty window, a file that cannot be created or no free descriptor. */
+ * G_close_cell.  Temporary files that writers which no longer run left in
+ * "cell" and "cellhd" of the current mapset are removed.  A descriptor, or
+ * -1 for an illegal name, a bad type, a window that a map cannot be
+ * written over (no rows or columns, an edge that is not finite, a
+ * resolution that is not positive or that the header text writes as 0),
+ * a TOVAK_COMPRESSION other than "zstd" or "none", a file that cannot be
+ * created or no free descriptor. */
 G_API int G_open_raster_new(const char *name, RASTER_MAP_TYPE map_type);
 /* Appends the next row (north to south): the first window-at-open
  * columns of buf, values of type map_type,
@@ -390,12 +405,11 @@ G_API int G_open_raster_new(const char *name, RASTER_MAP_TYPE map_type);
  * its rows, or a failed write. */
 G_API int G_put_raster_row(int fd, const void *buf, RASTER_MAP_TYPE map_type);
 /* Closes a map.  A new map first gets null rows for the rows never
- * written, then its header (G_put_cellhd), and only then replaces the
- * map of that name.  1, or -1 for a bad descriptor or when a write failed;
- * when the rows or the header could not be written the old map of that
- * name is left intact.  An open
- * descriptor is free afterwards, also when the result is -1.  Closing the mask's
- * descriptor takes the mask out of force until the next check. */
+ * written; then it replaces the map of that name, data file and header.
+ * 1 when the new map is in place; -1 for a bad descriptor, or when a
+ * write failed, with the old map of that name left whole.  An open
+ * descriptor is free afterwards, also when the result is -1.  Closing the
+ * mask's descriptor takes the mask out of force until the next check. */
 G_API int G_close_cell(int fd);
 
 /* Opens raster map name (or "name@mapset") for reading.  mapset null or
@@ -417,14 +431,24 @@ G_API RASTER_MAP_TYPE G_get_raster_map_type(int fd);
  * (or the mask's) cannot supply (truncated or unreadable). */
 G_API int G_get_raster_row(int fd, void *buf, int row, RASTER_MAP_TYPE map_type);
 
+/* The range of raster map name (or "name@mapset"; mapset as for
+ * G_open_cell_old): 1 with the smallest and largest non-null cell values
+ * in *min and *max (either may be null), 0 when every cell is null (min
+ * and max untouched), -1 when the map cannot be read.  A reclass map gives
+ * its base map's range.  The range is recorded when a map is written, so
+ * this costs no pass over the cells (it does for maps written by the
+ * first version of the store, which recorded none). */
+G_API int G_get_raster_range(const char *name, const char *mapset, DCELL *min, DCELL *max);
 /* Mapset holding raster map name (by its header in "cellhd"), searched
  * as G_find_file does, or null.  Library-owned and valid for the life of
  * the process, as G_find_file's result. */
 G_API const char *G_find_cell(const char *name, const char *mapset);
 /* Records that map name of the current mapset is a reclass of map
  * base_name (base_mapset null or "": searched as G_find_cell does); name
- * gets a copy of the base map's header.  1, or -1 for an illegal name, a
- * base that is not found or is name itself, or a failed write. */
+ * gets a copy of the base map's header.  The map of that name is replaced
+ * whole, as G_close_cell replaces it.  1, or -1 for an illegal name, a
+ * base that is not found or is name itself, or a failed write (the old
+ * map of that name then left whole). */
 G_API int G_put_reclass(const char *name, const char *base_name, const char *base_mapset);
 /* 1 when map name of mapset is a reclass, with its base map's name in
  * rname (GNAME_MAX bytes) and mapset in rmapset (GMAPSET_MAX bytes); 0 for

@@ -33,8 +33,8 @@ int run_writer(const TestDb &db, const char *mapset, int k) {
         if (const char *old = std::getenv("ASAN_OPTIONS"))
             asan += std::string(":") + old;
         setenv("ASAN_OPTIONS", asan.c_str(), 1);
-        setenv("LD_PRELOAD", TOVAK_KILL_SHIM, 1);
-        setenv("TOVAK_KILL_AT", std::to_string(k).c_str(), 1);
+        setenv("LD_PRELOAD", TOVAK_KILLSHIM, 1);
+        setenv("KILLSHIM_AT", std::to_string(k).c_str(), 1);
         return tovak::testing::exec(TOVAK_CRASH_WRITER, {"colour_crash_writer", db.root(), mapset});
     });
     EXPECT_EQ(o.err, "");

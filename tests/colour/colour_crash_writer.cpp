@@ -1,9 +1,7 @@
 // colour_crash_writer DB MAPSET: replaces the colour table of map "map" of
 // MAPSET in the database DB (location "demo", current mapset "user1") with
-// the new table of the crash test, arming the kill shim just before.  Exit
+// the new table of the crash test, under the kill shim.  Exit
 // status 0 when the table was written, 3 when the writer said it failed.
-#include <cstdlib>
-
 #include "colour_crash.hpp"
 #include "gis.h"
 
@@ -15,9 +13,7 @@ int main(int argc, char **argv) {
     G_setenv("MAPSET", "user1");
     Colors table;
     tovak::testing::new_crash_table(table);
-    setenv("TOVAK_KILL_ARMED", "1", 1);
     int result = G_write_colors("map", argv[2], &table);
-    unsetenv("TOVAK_KILL_ARMED");
     G_free_colors(&table);
     return result == 1 ? 0 : 3;
 }

@@ -107,7 +107,7 @@ TEST(RasterStore, CellRowsGoInAsTheyAreAndTheHeaderDescribesTheMap) {
 
         Cell_head h = header_of("c");
         EXPECT_EQ(h.format, t == DCELL_TYPE ? 7 : 3);
-        EXPECT_EQ(h.compressed, 0);
+        EXPECT_EQ(h.compressed, 1) << "new maps are compressed by default";
         EXPECT_EQ(h.rows, 2);
         EXPECT_EQ(h.cols, 3);
         EXPECT_EQ(h.proj, PROJECTION_UTM);
@@ -296,17 +296,19 @@ TEST(RasterStore, DescriptorsRunOutWithoutHarm) {
         EXPECT_EQ(G_close_cell(fd), 1);
 }
 
-// A damaged data file is refused at open; a truncated one gives -1 only
-// for the rows it cannot supply.
+// A damaged data file is refused at open; a truncated plain one gives -1
+// only for the rows it cannot supply.
 TEST(RasterStore, DamagedAndTruncatedDataFiles) {
     TestDb db;
     Cell_head w = grid(4, 3);
     G_set_window(&w);
+    G_setenv("TOVAK_COMPRESSION", "none");
     write_map("m", DCELL_TYPE, [](int r, int) { return r; });
+    G_setenv("TOVAK_COMPRESSION", nullptr);
     const std::string data = TestDb::slurp(db.path("cell/m"));
-    ASSERT_EQ(data.size(), 16u + 4 * 3 * 8);
+    const std::size_t rows_at = data.size() - 4 * 3 * 8;
 
-    std::filesystem::resize_file(db.path("cell/m"), 16 + 2 * 24 + 5);
+    std::filesystem::resize_file(db.path("cell/m"), rows_at + 2 * 24 + 5);
     int fd = G_open_cell_old("m", "");
     ASSERT_GE(fd, 0);
     DCELL row[3];
@@ -320,16 +322,22 @@ TEST(RasterStore, DamagedAndTruncatedDataFiles) {
         const char *what;
         std::string bytes;
     };
-    std::string other_rows = data;
-    other_rows[8] = 5;  // rows no longer agree with the header
-    std::string bad_type = data;
-    bad_type[4] = 9;
+    auto with = [&](std::size_t at, char byte) {
+        std::string s = data;
+        s[at] = byte;
+        return s;
+    };
     const Case cases[] = {
         {"empty", ""},
-        {"short header", data.substr(0, 10)},
+        {"short start", data.substr(0, 40)},
+        {"header text cut", data.substr(0, 60)},
         {"bad magic", "XXXX" + data.substr(4)},
-        {"rows differ from the header", other_rows},
-        {"unknown type", bad_type},
+        {"unknown version", with(4, 3)},
+        {"unknown type", with(8, 9)},
+        {"rows differ from its own header text", with(12, 5)},
+        {"unknown compression", with(20, 7)},
+        {"unknown range state", with(24, 3)},
+        {"header text too long", with(30, 1)},
         {"broken reclass record", "reclass\nname: m\n"},
         {"reclass to an illegal name", "reclass\nname: ../x\nmapset: user1\n"},
     };

@@ -1,0 +1,258 @@
+// raster_write: writing a new map - its data file beside the old one, then
+// both files put in place so that a reader, or a crash at any point, finds
+// the old map whole or the new map whole.
+//
+// The data file is the authority: it carries the type, the rows and
+// columns, the header text written with it, the range of its cells, and
+// the hash of the header text it replaces.  G_close_cell
+//  1. completes the data file in its temporary file (rows, row index,
+//     range, and the hash of the header now in place),
+//  2. writes the new header into a temporary file of its own,
+//  3. renames the data file over the old one - from here on the map is
+//     the new map,
+//  4. renames the header over the old one.
+// A stop between 3 and 4 leaves the old header beside the new data; its
+// hash marks it as stale, and readers take the grid from the data file.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+#include "raster.hpp"
+
+namespace tovak::raster {
+
+namespace {
+
+// Rows are gathered into writes of about this many bytes.
+constexpr std::size_t flush_bytes = std::size_t{1} << 20;
+
+bool write_at(int fd, const void *buf, std::size_t n, off_t offset) noexcept {
+    const auto *p = static_cast<const unsigned char *>(buf);
+    while (n > 0) {
+        ssize_t put = ::pwrite(fd, p, n, offset);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        p += put;
+        n -= static_cast<std::size_t>(put);
+        offset += put;
+    }
+    return true;
+}
+
+template <class T>
+void widen_range(const void *row, std::size_t n, DataHead &h) noexcept {
+    const auto *v = static_cast<const T *>(row);
+    double lo = h.min, hi = h.max;
+    bool any = h.range == RangeState::values;
+    for (std::size_t i = 0; i < n; ++i) {
+        if constexpr (std::is_same_v<T, CELL>) {
+            if (v[i] == cell_null)
+                continue;
+        } else if (std::isnan(v[i])) {
+            continue;
+        }
+        const auto x = static_cast<double>(v[i]);
+        if (!any) {
+            lo = hi = x;
+            any = true;
+        } else if (x < lo) {
+            lo = x;
+        } else if (x > hi) {
+            hi = x;
+        }
+    }
+    if (any) {
+        h.range = RangeState::values;
+        h.min = lo;
+        h.max = hi;
+    }
+}
+
+// The process id in a temporary file name ".tvk-<pid>-<n>", or 0.
+pid_t writer_of(std::string_view name) {
+    constexpr std::string_view prefix = ".tvk-";
+    if (name.substr(0, prefix.size()) != prefix)
+        return 0;
+    name.remove_prefix(prefix.size());
+    pid_t pid = 0;
+    auto r = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (r.ec != std::errc() || r.ptr == name.data() + name.size() || *r.ptr != '-' || pid <= 0)
+        return 0;
+    return pid;
+}
+
+}  // namespace
+
+MapWriter::MapWriter() = default;
+MapWriter::~MapWriter() = default;
+
+bool MapWriter::begin(const char *name, RASTER_MAP_TYPE type, const Cell_head &window, Codec codec) {
+    name_ = name;
+    head_.version = 2;
+    head_.type = type;
+    head_.rows = window.rows;
+    head_.cols = window.cols;
+    head_.codec = codec;
+    head_.range = RangeState::all_null;
+    Cell_head h = window;
+    h.format = static_cast<int>(type_bytes(type)) - 1;
+    h.compressed = codec == Codec::zstd ? 1 : 0;
+    head_.header_text = header_text_of(h);
+    row_bytes_ = static_cast<std::size_t>(window.cols) * type_bytes(type);
+    const std::string start = encode_head(head_);
+    head_.rows_at = start.size();
+    if (codec == Codec::zstd) {
+        encoder_ = std::make_unique<RowEncoder>(type, window.cols);
+        index_.assign(static_cast<std::size_t>(window.rows) + 1, 0);
+        end_ = head_.rows_at + index_.size() * 8;
+    } else {
+        end_ = head_.rows_at;
+    }
+    sweep_element("cell");
+    sweep_element("cellhd");
+    std::string path = new_file_path("cell", name);
+    if (path.empty() || !data_.begin(path))
+        return false;
+    fd_ = fileno(data_.stream());
+    return write_at(fd_, start.data(), start.size(), 0);
+}
+
+bool MapWriter::flush() {
+    bool ok = write_at(fd_, pending_.data(), pending_.size(), static_cast<off_t>(end_ - pending_.size()));
+    pending_.clear();
+    return ok;
+}
+
+bool MapWriter::put(const void *values) {
+    if (head_.type == CELL_TYPE)
+        widen_range<CELL>(values, static_cast<std::size_t>(head_.cols), head_);
+    else if (head_.type == FCELL_TYPE)
+        widen_range<FCELL>(values, static_cast<std::size_t>(head_.cols), head_);
+    else
+        widen_range<DCELL>(values, static_cast<std::size_t>(head_.cols), head_);
+    std::string_view bytes;
+    if (encoder_) {
+        bytes = encoder_->encode(values);
+        if (bytes.empty())
+            return false;
+        index_[static_cast<std::size_t>(rows_written)] = end_;
+        // A row stored just as the one before it takes no bytes: its start
+        // is the next row's, and readers take the row before's bytes.
+        if (rows_written > 0 && bytes == last_) {
+            ++rows_written;
+            return true;
+        }
+        last_.assign(bytes);
+    } else {
+        bytes = {static_cast<const char *>(values), row_bytes_};
+    }
+    const std::size_t at = pending_.size();
+    pending_.append(bytes);
+    if (!encoder_)
+        to_little_endian(pending_.data() + at, static_cast<std::size_t>(head_.cols), type_bytes(head_.type));
+    end_ += bytes.size();
+    ++rows_written;
+    return pending_.size() < flush_bytes || flush();
+}
+
+bool MapWriter::finish() {
+    if (failed)
+        return false;
+    if (rows_written < head_.rows) {
+        row.resize(row_bytes_);
+        G_set_null_value(row.data(), head_.cols, head_.type);
+        while (rows_written < head_.rows)
+            if (!put(row.data()))
+                return false;
+    }
+    if (!flush())
+        return false;
+    if (encoder_) {
+        index_.back() = end_;
+        to_little_endian(index_.data(), index_.size(), 8);
+        if (!write_at(fd_, index_.data(), index_.size() * 8, static_cast<off_t>(head_.rows_at)))
+            return false;
+    }
+    // The header in place now is the one this map replaces.
+    const std::string head_path = new_file_path("cellhd", name_.c_str());
+    std::string old_text;
+    const bool had_header = !head_path.empty() && ::access(head_path.c_str(), F_OK) == 0;
+    head_.replaced = had_header && read_small_file(head_path, max_header_text, old_text) ? text_hash(old_text) : 0;
+    if (head_path.empty())
+        return false;
+    const std::string start = encode_head(head_);
+    if (!write_at(fd_, start.data(), start.size(), 0))
+        return false;
+
+    fd_ = -1;
+    return install_map(name_, data_, head_.header_text, had_header);
+}
+
+bool install_map(const std::string &name, Replacement &data, std::string_view header_text, bool had_header) {
+    const std::string head_path = new_file_path("cellhd", name.c_str());
+    Replacement header;
+    if (head_path.empty() || !header.begin(head_path))
+        return false;
+    std::fwrite(header_text.data(), 1, header_text.size(), header.stream());
+    if (!header.close() || !data.close() || !data.install())
+        return false;
+    // The new map is in place.
+    if (header.install())
+        return true;
+    if (!had_header) {
+        // Without a header the map cannot be found: take the data back out,
+        // so that nothing of the failed map is left.
+        ::unlink(file_path("cell", name.c_str(), {}).c_str());
+        return false;
+    }
+    // The old header is recognised as stale: the map reads as the new one.
+    G_warning("Unable to create header file for [%s]", name.c_str());
+    return true;
+}
+
+void sweep_element(const char *element) {
+    const std::string dir = mapset_path() + "/" + element;
+    DIR *d = ::opendir(dir.c_str());
+    if (!d)
+        return;
+    const pid_t self = ::getpid();
+    while (const dirent *e = ::readdir(d)) {
+        const pid_t pid = writer_of(e->d_name);
+        // kill(pid, 0) fails with ESRCH only when no such process exists.
+        if (pid > 0 && pid != self && ::kill(pid, 0) != 0 && errno == ESRCH)
+            ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
+void header_chosen(const char *name) {
+    // Clears the hash of the replaced header in the map's data file, in
+    // place: eight bytes that a reader sees either way, both of which give
+    // the header written now.
+    std::string path = file_path("cell", name, {});
+    if (path.empty())
+        return;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    char start[map_head_bytes];
+    if (read_at(fd, start, sizeof start, 0) && std::memcmp(start, map_magic, 4) == 0) {
+        const std::uint64_t zero = 0;
+        std::uint64_t replaced;
+        std::memcpy(&replaced, start + replaced_at, sizeof replaced);
+        if (replaced != zero)
+            write_at(fd, &zero, sizeof zero, replaced_at);
+    }
+    ::close(fd);
+}
+
+}  // namespace tovak::raster
