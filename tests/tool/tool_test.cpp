@@ -340,6 +340,7 @@ TEST_F(Tool, TheGeoidGridGoesInAndOutUnchanged) {
               std::string::npos)
         << o.out;
     EXPECT_NE(o.out.find("type:        FCELL\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("compression: zstd\n"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("crs:         WGS 84\n"), std::string::npos) << o.out;
 
     o = tovak({"render", "geoid", file("geoid.png")});

@@ -22,8 +22,8 @@ const char *info_usage =
     "or MAP@MAPSET) as 'key: value' lines: its mapset, the header (edges,\n"
     "rows, columns, resolutions, projection), the cell type, the compression,\n"
     "the bytes it takes on disk (data, header, colour table and further\n"
-    "files), the range of its values and the count of null cells on its own\n"
-    "grid, its colour table or none, the name of the reference system kept at\n"
+    "files), the range of its values (as recorded when the map was written),\n"
+    "its colour table or none, the name of the reference system kept at\n"
     "import, and the metadata kept beside it.\n";
 
 const char *type_name(RASTER_MAP_TYPE t) {
@@ -81,7 +81,11 @@ int cmd_info(const Args &args) {
         ~CloseMap() { G_close_cell(fd); }
     } close_map{fd};
     const RASTER_MAP_TYPE type = G_get_raster_map_type(fd);
-    const Range range = map_range(fd, true, ("info " + map).c_str());
+    DCELL lo = 0, hi = 0;
+    const Reason range_why;
+    const int has_range = G_get_raster_range(map.c_str(), mapset.c_str(), &lo, &hi);
+    if (has_range < 0)
+        fail("cannot read the range of <%s@%s>: %s", map.c_str(), mapset.c_str(), range_why.text().c_str());
 
     line("map", map + "@" + mapset);
     line("north", number(head.north, head.proj));
@@ -101,13 +105,12 @@ int cmd_info(const Args &args) {
                                      disk_bytes(database_path("cell_misc", map, mapset)) +
                                      disk_bytes(database_path("colr", map, mapset));
     line("size", std::to_string(bytes) + " bytes on disk");
-    line("range", range.any ? format_number(range.min) + " to " + format_number(range.max) : "none (every cell is null)");
-    line("nulls", std::to_string(range.nulls));
+    line("range", has_range ? format_number(lo) + " to " + format_number(hi) : "none (every cell is null)");
     std::unique_ptr<ColourTable> colours = ColourTable::read(map, mapset);
     if (colours) {
-        DCELL lo = 0, hi = 0;
-        G_get_d_color_range(&lo, &hi, &colours->colors());
-        line("colours", "a table for " + format_number(lo) + " to " + format_number(hi));
+        DCELL from = 0, to = 0;
+        G_get_d_color_range(&from, &to, &colours->colors());
+        line("colours", "a table for " + format_number(from) + " to " + format_number(to));
     } else {
         line("colours", "none");
     }

@@ -22,7 +22,7 @@ const char *render_usage =
     "the picture OUT.png, with null cells transparent.  The colours are the\n"
     "map's own table (a grey scale over its range when it has none), the ready\n"
     "ramp NAME (grey, elevation, bluered, rainbow, viridis) stretched over the\n"
-    "map's range in the window, or the colour rules of FILE (one rule a line:\n"
+    "map's range, or the colour rules of FILE (one rule a line:\n"
     "a value or a percentage, then a colour as R:G:B or a name; 'nv' for null).\n";
 
 void write_png(const std::string &path, int cols, int rows, std::vector<unsigned char> &rgba) {
@@ -88,15 +88,11 @@ int cmd_render(const Args &args) {
         ~CloseMap() { G_close_cell(fd); }
     } close_map{fd};
 
-    // A ramp or rules with percentages stretch over the values in sight.
-    Range range;
-    if (ramp.empty() && rules.empty()) {
-        range.any = true;  // the map's own table needs no range
-    } else {
-        range = map_range(fd, true, ("render " + map + ": range").c_str());
-    }
-    std::unique_ptr<ColourTable> colours =
-        ColourTable::for_render(map, mapset, ramp, rules, range.any ? range.min : 0, range.any ? range.max : 0);
+    // A ramp, or rules with percentages, stretch over the map's range.
+    DCELL lo = 0, hi = 0;
+    if ((!ramp.empty() || !rules.empty()) && G_get_raster_range(map.c_str(), mapset.c_str(), &lo, &hi) < 0)
+        fail("cannot read the range of <%s@%s>: %s", map.c_str(), mapset.c_str(), why.text().c_str());
+    std::unique_ptr<ColourTable> colours = ColourTable::for_render(map, mapset, ramp, rules, lo, hi);
 
     const int rows = window.rows, cols = window.cols;
     const auto n = static_cast<std::size_t>(cols);
