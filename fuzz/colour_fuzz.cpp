@@ -1,7 +1,8 @@
 // Colour tables built from arbitrary input: rules with any ends and
 // colours, shifts, inversion, ranges, then rows of every cell type.  Beyond
-// memory safety it checks that the cached CELL and FCELL paths colour a
-// value exactly as the single DCELL lookup does; for FCELL, wherever the
+// memory safety it checks that the row paths of every cell type (the
+// caches and the fast roads) colour a value exactly as the single DCELL
+// lookup does; for FCELL, wherever the
 // value does not stand for a different rule end at FCELL precision (such a
 // value takes the end's colour instead, which the unit tests check).
 //
@@ -69,14 +70,23 @@ void check_row(const std::vector<CELL> &cells, Colors &c) {
     std::vector<FCELL> f;
     for (CELL v : cells)
         f.push_back(v == INT32_MIN ? std::nanf("") : static_cast<FCELL>(v));
+    // DCELL values with a fraction too: the cell over 4.
+    std::vector<DCELL> d;
+    for (CELL v : cells)
+        d.push_back(v == INT32_MIN ? std::nan("") : v / 4.0);
     std::vector<unsigned char> r(cells.size()), g(r), b(r), s(r), fr(r), fg(r), fb(r), fs(r);
+    std::vector<unsigned char> dr(r), dg(r), db(r), ds(r);
     G_lookup_raster_colors(cells.data(), r.data(), g.data(), b.data(), s.data(), n, &c, CELL_TYPE);
     G_lookup_raster_colors(f.data(), fr.data(), fg.data(), fb.data(), fs.data(), n, &c, FCELL_TYPE);
+    G_lookup_raster_colors(d.data(), dr.data(), dg.data(), db.data(), ds.data(), n, &c, DCELL_TYPE);
     for (size_t i = 0; i < cells.size(); ++i) {
         DCELL v = cells[i] == INT32_MIN ? std::nan("") : cells[i];
         int wr, wg, wb;
         int ws = G_get_d_raster_color(&v, &wr, &wg, &wb, &c);
         if (r[i] != wr || g[i] != wg || b[i] != wb || s[i] != ws)
+            __builtin_trap();
+        ws = G_get_d_raster_color(&d[i], &wr, &wg, &wb, &c);
+        if (dr[i] != wr || dg[i] != wg || db[i] != wb || ds[i] != ws)
             __builtin_trap();
         DCELL fv = std::isnan(v) ? v : static_cast<DCELL>(f[i]);
         if (!std::isnan(v) && stands_for_an_end(f[i], c))

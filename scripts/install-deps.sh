@@ -11,7 +11,7 @@ packages=(
   dpkg-dev                                # the Debian package (dpkg-shlibdeps)
   libgtest-dev libgmock-dev               # unit tests
   libbenchmark-dev                        # benchmarks
-  libgdal-dev proj-data                   # the raster benchmark's reference and its geoid grid
+  libgdal-dev proj-data                   # the benchmarks' reference and the EGM96 geoid grid
   libpng-dev                              # the demo's picture
   locales                                 # a comma locale for the formatting tests
   libgeographiclib-dev                    # reference for the geodesic tests

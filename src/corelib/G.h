@@ -25,11 +25,11 @@ struct G__state {
     int mask_fd;             /* descriptor of the open mask */
 };
 
-G_API extern struct G__state G__;
+extern struct G__state G__;
 
 /* Makes sure G__.window holds the window: the one set by G_set_window, or
  * the current mapset's "WIND" read on first use. */
-G_API void G__init_window(void);
+void G__init_window(void);
 
 #ifdef __cplusplus
 }

@@ -92,22 +92,30 @@ const char *accept(char *name, const std::string &bare, const char *mapset) {
     return tovak::mapset_name(mapset);
 }
 
+// why: the reason for a null result.
 const char *ask(const char *prompt, char *name, const char *element, const char *label,
-                Kind kind, bool warn) {
-    if (!name || !element)
+                Kind kind, bool warn, std::string &why) {
+    if (!name || !element) {
+        why = name ? "no element given to the prompt" : "no name buffer given to the prompt";
         return nullptr;
+    }
     name[0] = '\0';
     const char *what = label && *label ? label : element;
     const std::string here = G_mapset();
     // New maps and maps of the current mapset need a current mapset.
-    if (kind != Kind::old_map && here.empty())
+    if (kind != Kind::old_map && here.empty()) {
+        why = std::string("cannot ask for a ") + what + ": no current mapset: MAPSET is not set";
         return nullptr;
+    }
 
     for (int tries = 0; tries < max_tries; ++tries) {
         show_prompt(prompt, kind, what);
         Answer a = read_answer();
-        if (a.end_of_input || a.text.empty())
+        if (a.end_of_input || a.text.empty()) {
+            why = std::string("no ") + what + " chosen: " +
+                  (a.end_of_input ? "end of input" : "the answer was empty");
             return nullptr;
+        }
         if (a.too_long) {
             std::fprintf(stderr, "The name is too long: at most %d characters.\n", GNAME_MAX - 1);
             continue;
@@ -148,8 +156,10 @@ const char *ask(const char *prompt, char *name, const char *element, const char 
             if (!warn || !exists_here(element, bare) ||
                 overwrite_confirmed(what, bare, end_of_input))
                 return accept(name, bare, here.c_str());
-            if (end_of_input)
+            if (end_of_input) {
+                why = std::string("no ") + what + " chosen: end of input";
                 return nullptr;
+            }
             break;
         }
         case Kind::in_mapset:
@@ -161,13 +171,25 @@ const char *ask(const char *prompt, char *name, const char *element, const char 
         }
     }
     std::fprintf(stderr, "No valid answer after %d tries.\n", max_tries);
+    why = std::string("no ") + what + " chosen: " + std::to_string(max_tries) +
+          " answers refused";
     return nullptr;
 }
 
 const char *guarded_ask(const char *prompt, char *name, const char *element, const char *label,
                         Kind kind, bool warn) {
     return tovak::guarded<const char *>(nullptr, [&] {
-        return ask(prompt, name, element, label, kind, warn);
+        std::string why;
+        const char *mapset = nullptr;
+        {
+            // Searches and name checks of refused answers are no failure
+            // of the prompt: only its own result sets the reason.
+            tovak::KeepReason keep;
+            mapset = ask(prompt, name, element, label, kind, warn, why);
+        }
+        if (!mapset)
+            tovak::set_reason("%s", why.c_str());
+        return mapset;
     });
 }
 

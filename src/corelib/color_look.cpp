@@ -43,12 +43,19 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gis.h"
 #include "internal.hpp"
 
 namespace {
 
 constexpr std::int64_t max_cached_categories = std::int64_t{1} << 20;
+// A CELL row packs the colours of the whole values it may meet when it has
+// this many cells a value or more (see colour_packed_cells).
+constexpr std::int64_t min_cells_per_packed_value = 4;
 
 // The null cells of the raster rows: the smallest CELL, and NaN for FCELL
 // and DCELL.  Any NaN is taken as null, since no rule can colour it.
@@ -58,22 +65,38 @@ struct Rgb {
     unsigned char r, g, b;
 };
 
-unsigned char mix(unsigned char c1, unsigned char c2, double t) {
-    // With t in 0..1 the sum is at least 0.5, so truncation is the floor
-    // (and much cheaper than a call of floor).
-    return static_cast<unsigned char>(static_cast<int>(c1 + (c2 - c1) * t + 0.5));  // NOLINT(bugprone-incorrect-roundings)
+// A rule made ready for interpolation: its low end, its span, and each
+// component at the low end with its difference to the high end.  Rows
+// under a ramp make one for each piece of the line once a call.
+struct Piece {
+    DCELL low = 0.0, span = 0.0;
+    double c1[3] = {}, dc[3] = {};
+};
+
+Piece piece_of(const Color_Rule &rule) {
+    const Color_Value &a = rule.low, &b = rule.high;
+    return Piece{a.value, b.value - a.value, {double(a.red), double(a.grn), double(a.blu)},
+                 {double(b.red - a.red), double(b.grn - a.grn), double(b.blu - a.blu)}};
 }
 
-Rgb colour_of(const Color_Rule &rule, DCELL v) {
-    double span = rule.high.value - rule.low.value;
-    double t = span > 0.0 ? (v - rule.low.value) / span : 0.0;
+// Inline: in the row loops the call costs more than the arithmetic.
+[[gnu::always_inline]] inline Rgb colour_at(const Piece &p, DCELL v) {
+    double t = p.span > 0.0 ? (v - p.low) / p.span : 0.0;
     // Ends far apart can overflow the span; keep t a fraction.
     if (!(t >= 0.0))
         t = 0.0;
     if (t > 1.0)
         t = 1.0;
-    return Rgb{mix(rule.low.red, rule.high.red, t), mix(rule.low.grn, rule.high.grn, t),
-               mix(rule.low.blu, rule.high.blu, t)};
+    // With t in 0..1 the sum is at least 0.5, so truncation is the floor
+    // (and much cheaper than a call of floor).
+    auto mix = [t](double c1, double dc) {
+        return static_cast<unsigned char>(static_cast<int>(c1 + dc * t + 0.5));  // NOLINT(bugprone-incorrect-roundings)
+    };
+    return Rgb{mix(p.c1[0], p.dc[0]), mix(p.c1[1], p.dc[1]), mix(p.c1[2], p.dc[2])};
+}
+
+[[gnu::always_inline]] inline Rgb colour_of(const Color_Rule &rule, DCELL v) {
+    return colour_at(piece_of(rule), v);
 }
 
 // v rounded to the nearest FCELL; a value beyond the FCELL range stays as
@@ -381,9 +404,12 @@ public:
         if (ordinary_.colour_whole(x, out))
             return invert(out);
         if (in_modular_reach(static_cast<DCELL>(x))) {
-            std::int64_t w = (x - mod_lo_) % mod_n_;
-            if (w < 0)
-                w += mod_n_;
+            std::int64_t w = x - mod_lo_;
+            if (w < 0 || w >= mod_n_) {  // the usual case needs no division
+                w %= mod_n_;
+                if (w < 0)
+                    w += mod_n_;
+            }
             if (modular_.colour_whole(mod_lo_ + w, out))
                 return invert(out);
         }
@@ -391,6 +417,37 @@ public:
     }
 
     bool whole_shift() const { return whole_shift_; }
+    // The CELL values, from first on, whose colours a packed cache of
+    // count words holds, where every other CELL is null or takes the
+    // default colour: under a whole shift, with every whole value of the
+    // rule sets cached.  False where that cannot be, or where the cache
+    // would be too long beside a row of n cells.
+    bool packed_span(int n, std::int64_t &first, std::int64_t &count) const {
+        if (!whole_shift_ || (!ordinary_.empty && !ordinary_.all_whole) ||
+            (!modular_.empty && !modular_.all_whole))
+            return false;
+        double lo = HUGE_VAL, hi = -HUGE_VAL;
+        if (!ordinary_.empty && ordinary_.n > 0) {
+            lo = static_cast<double>(ordinary_.base);
+            hi = static_cast<double>(ordinary_.base + ordinary_.n - 1);
+        }
+        if (!modular_.empty) {  // NaN ends leave the modular rules unused
+            lo = std::min(lo, std::ceil(colors_.min));
+            hi = std::max(hi, std::floor(colors_.max));
+        }
+        lo = std::max(lo + static_cast<double>(ishift_), INT_MIN + 1.0);
+        hi = std::min(hi + static_cast<double>(ishift_), static_cast<double>(INT_MAX));
+        const double values = hi - lo + 1.0;
+        if (!(values > 0.0)) {  // no CELL takes a rule's colour
+            first = count = 0;
+            return true;
+        }
+        if (values * static_cast<double>(min_cells_per_packed_value) > n)
+            return false;
+        first = static_cast<std::int64_t>(lo);
+        count = static_cast<std::int64_t>(values);
+        return true;
+    }
     Rgb null_colour() const { return null_; }
     Rgb default_colour() const { return undef_; }
 
@@ -438,28 +495,192 @@ struct Out {
     }
 };
 
+// The usual floating table, a ramp of a few ordinary rules and no modular
+// ones.  Neighbouring cells of a map mostly lie between the same two
+// ends, so the piece of the last value is tried first and the search is
+// made only when the value has left it; no integer cache is consulted (it
+// holds the same colours).  FCELL values take this road only where
+// matching at FCELL precision is exact matching: no shift, and every end
+// an FCELL value itself.
+constexpr int max_ramp_ends = 32;
+
+struct Ramp {
+    const DCELL *ends = nullptr;
+    std::ptrdiff_t m = 0;
+    Piece pieces[2 * max_ramp_ends - 1];
+    bool covered[2 * max_ramp_ends - 1];  // a rule is in force on the piece
+    DCELL shift = 0.0;
+    unsigned char flip = 0;  // 255 when inverted: 255 - c is 255 ^ c
+    Rgb null{}, undef{};
+
+    // False when the table is not such a ramp for cells of type T.
+    template <class T>
+    bool take(Colors &colors) {
+        Color_Rule_Set &set = colors.ordinary_rules;
+        if (colors.modular_rules.rules != nullptr || set.rules == nullptr)
+            return false;
+        ensure_caches(set);
+        m = set.fp_lookup.count;
+        if (m < 2 || m > max_ramp_ends)
+            return false;
+        ends = set.fp_lookup.vals;
+        shift = colors.shift;
+        if constexpr (std::is_same_v<T, FCELL>) {
+            if (shift != 0.0 || !std::equal(ends, ends + m, ends + m))
+                return false;
+        }
+        flip = colors.inverted ? 255 : 0;
+        null = Rgb{colors.null_red, colors.null_grn, colors.null_blu};
+        undef = Rgb{colors.undef_red, colors.undef_grn, colors.undef_blu};
+        for (std::ptrdiff_t p = 0; p < 2 * m - 1; ++p) {
+            const Color_Rule *rule = set.fp_lookup.rules[p];
+            covered[p] = rule != nullptr;
+            if (rule != nullptr)
+                pieces[p] = piece_of(*rule);
+        }
+        return true;
+    }
+
+    // The piece of x, -1 where no rule covers it.  k is the last value's
+    // interval, from ends[k] to ends[k + 1] (k from 0 to m - 2).
+    std::ptrdiff_t piece_at(DCELL x, std::ptrdiff_t &k) const {
+        std::ptrdiff_t p = 0;
+        if (x >= ends[k] && x < ends[k + 1]) {
+            p = ends[k] == x ? 2 * k : 2 * k + 1;
+        } else {
+            if (!(x >= ends[0] && x <= ends[m - 1]))  // also NaN
+                return -1;
+            std::ptrdiff_t j = last_not_above(ends, m, x);
+            if (j == m - 1)  // the top end
+                return covered[2 * j] ? 2 * j : -1;
+            k = j;
+            p = ends[k] == x ? 2 * k : 2 * k + 1;
+        }
+        return covered[p] ? p : -1;
+    }
+};
+
+template <class T>
+void colour_ramp_row(const T *cells, int n, const Ramp &ramp, const Out &out) {
+    std::ptrdiff_t k = 0;
+    for (int i = 0; i < n; ++i) {
+        auto v = static_cast<DCELL>(cells[i]);
+        if (std::isnan(v)) {
+            out.put(i, ramp.null, 0);
+            continue;
+        }
+        const DCELL x = v - ramp.shift;
+        const std::ptrdiff_t p = ramp.piece_at(x, k);
+        if (p < 0) {
+            out.put(i, ramp.undef, 0);
+            continue;
+        }
+        Rgb c = colour_at(ramp.pieces[p], x);
+        out.put(i, Rgb{static_cast<unsigned char>(c.r ^ ramp.flip), static_cast<unsigned char>(c.g ^ ramp.flip),
+                       static_cast<unsigned char>(c.b ^ ramp.flip)}, 1);
+    }
+}
+
+// FCELL values are matched at FCELL precision, DCELL values exactly.
+template <class T>
+bool colour_as(const Lookup &look, DCELL v, Rgb &c) {
+    if constexpr (std::is_same_v<T, FCELL>)
+        return look.colour_fcell(v, c);
+    else
+        return look.colour(v, c);
+}
+
 template <class T>
 void colour_fp_row(const T *cells, int n, const Lookup &look, const Out &out) {
     for (int i = 0; i < n; ++i) {
         auto v = static_cast<DCELL>(cells[i]);
-        if (std::isnan(v)) {
-            out.put(i, look.null_colour(), 0);
-            continue;
-        }
         Rgb c;
-        bool covered;
-        if constexpr (std::is_same_v<T, FCELL>)
-            covered = look.colour_fcell(v, c);
-        else
-            covered = look.colour(v, c);
-        if (covered)
+        if (std::isnan(v))
+            out.put(i, look.null_colour(), 0);
+        else if (colour_as<T>(look, v, c))
             out.put(i, c, 1);
         else
             out.put(i, look.default_colour(), 0);
     }
 }
 
-void colour_cell_row(const CELL *cells, int n, const Lookup &look, const Out &out) {
+// CELL values under a whole shift, where the integer caches hold every
+// whole value of the rule sets (the grey scale, random colours, most
+// tables of categories): four byte stores a cell would bound the loop, so
+// a row long beside the caches first packs the colour of each whole value
+// that a rule may cover into one word (red, green, blue and the set flag,
+// inverted already, then the null and the default colour), takes one word
+// a cell and writes the components sixteen cells at a time.  Packing costs
+// a lookup a value: it pays where the row has several cells a value.
+std::uint32_t pack(Rgb c, unsigned char set) {
+    return std::uint32_t{c.r} | std::uint32_t{c.g} << 8 | std::uint32_t{c.b} << 16 |
+           std::uint32_t{set} << 24;
+}
+
+// The packed colours, kept from call to call so that the vector only grows.
+std::vector<std::uint32_t> packed;
+
+void colour_packed_row(const CELL *cells, int n, std::int64_t first, std::uint64_t count,
+                       const Out &out) {
+    const std::uint32_t *t = packed.data();
+    auto at = [&](int i) {
+        const CELL c = cells[i];
+        const auto j = static_cast<std::uint64_t>(std::int64_t{c} - first);
+        return t[j < count ? j : c == cell_null ? count : count + 1];
+    };
+    int i = 0;
+#if defined(__SSE2__)
+    // Four words of four cells each, then bytes unpacked until each
+    // component's sixteen bytes lie together.
+    auto quad = [&](int k) {
+        return _mm_setr_epi32(static_cast<int>(at(k)), static_cast<int>(at(k + 1)),
+                              static_cast<int>(at(k + 2)), static_cast<int>(at(k + 3)));
+    };
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = quad(i), b = quad(i + 4), c = quad(i + 8), d = quad(i + 12);
+        const __m128i ab0 = _mm_unpacklo_epi8(a, b), ab1 = _mm_unpackhi_epi8(a, b);
+        const __m128i cd0 = _mm_unpacklo_epi8(c, d), cd1 = _mm_unpackhi_epi8(c, d);
+        const __m128i lo0 = _mm_unpacklo_epi8(ab0, ab1), lo1 = _mm_unpackhi_epi8(ab0, ab1);
+        const __m128i hi0 = _mm_unpacklo_epi8(cd0, cd1), hi1 = _mm_unpackhi_epi8(cd0, cd1);
+        const __m128i rg_lo = _mm_unpacklo_epi8(lo0, lo1), bs_lo = _mm_unpackhi_epi8(lo0, lo1);
+        const __m128i rg_hi = _mm_unpacklo_epi8(hi0, hi1), bs_hi = _mm_unpackhi_epi8(hi0, hi1);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out.red + i), _mm_unpacklo_epi64(rg_lo, rg_hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out.grn + i), _mm_unpackhi_epi64(rg_lo, rg_hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out.blu + i), _mm_unpacklo_epi64(bs_lo, bs_hi));
+        if (out.set != nullptr)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out.set + i), _mm_unpackhi_epi64(bs_lo, bs_hi));
+    }
+#endif
+    for (; i < n; ++i) {
+        const std::uint32_t w = at(i);
+        out.red[i] = static_cast<unsigned char>(w);
+        out.grn[i] = static_cast<unsigned char>(w >> 8);
+        out.blu[i] = static_cast<unsigned char>(w >> 16);
+        if (out.set != nullptr)
+            out.set[i] = static_cast<unsigned char>(w >> 24);
+    }
+}
+
+void colour_packed_cells(const CELL *cells, int n, const Lookup &look, std::int64_t first,
+                         std::int64_t count, const Out &out) {
+    const Rgb undef = look.default_colour();
+    packed.resize(static_cast<std::size_t>(count) + 2);
+    for (std::int64_t k = 0; k < count; ++k) {
+        Rgb c;
+        packed[static_cast<std::size_t>(k)] =
+                look.colour_whole(static_cast<CELL>(first + k), c) ? pack(c, 1) : pack(undef, 0);
+    }
+    packed[static_cast<std::size_t>(count)] = pack(look.null_colour(), 0);
+    packed[static_cast<std::size_t>(count) + 1] = pack(undef, 0);
+    colour_packed_row(cells, n, first, static_cast<std::uint64_t>(count), out);
+}
+
+void colour_cell_row(const CELL *cells, int n, const Lookup &look, const Out &out, bool fast) {
+    std::int64_t first = 0, count = 0;
+    if (fast && look.packed_span(n, first, count)) {
+        colour_packed_cells(cells, n, look, first, count, out);
+        return;
+    }
     if (!look.whole_shift()) {
         // A fractional shift moves CELL values between whole values.
         for (int i = 0; i < n; ++i) {
@@ -484,6 +705,35 @@ void colour_cell_row(const CELL *cells, int n, const Lookup &look, const Out &ou
     }
 }
 
+// One row through the general lookup, or through the fast paths above
+// where they apply; both give the same colours to the last bit.
+void colour_row(const void *raster, const Out &out, int n, Colors &colors, RASTER_MAP_TYPE type,
+                bool fast) {
+    if (fast && type != CELL_TYPE) {
+        Ramp ramp;
+        if (type == FCELL_TYPE && ramp.take<FCELL>(colors)) {
+            colour_ramp_row(static_cast<const FCELL *>(raster), n, ramp, out);
+            return;
+        }
+        if (type == DCELL_TYPE && ramp.take<DCELL>(colors)) {
+            colour_ramp_row(static_cast<const DCELL *>(raster), n, ramp, out);
+            return;
+        }
+    }
+    Lookup look(colors);
+    switch (type) {
+    case CELL_TYPE:
+        colour_cell_row(static_cast<const CELL *>(raster), n, look, out, fast);
+        break;
+    case FCELL_TYPE:
+        colour_fp_row(static_cast<const FCELL *>(raster), n, look, out);
+        break;
+    default:
+        colour_fp_row(static_cast<const DCELL *>(raster), n, look, out);
+        break;
+    }
+}
+
 // red, grn, blu and set are the caller's output arrays.
 // NOLINTBEGIN(readability-non-const-parameter)
 int lookup_raster_colors(const void *raster, unsigned char *red, unsigned char *grn,
@@ -494,19 +744,7 @@ int lookup_raster_colors(const void *raster, unsigned char *red, unsigned char *
         return -1;
     if (n <= 0)
         return 0;
-    Lookup look(*colors);
-    Out out{red, grn, blu, set};
-    switch (type) {
-    case CELL_TYPE:
-        colour_cell_row(static_cast<const CELL *>(raster), n, look, out);
-        break;
-    case FCELL_TYPE:
-        colour_fp_row(static_cast<const FCELL *>(raster), n, look, out);
-        break;
-    default:
-        colour_fp_row(static_cast<const DCELL *>(raster), n, look, out);
-        break;
-    }
+    colour_row(raster, Out{red, grn, blu, set}, n, *colors, type, true);
     return 0;
 }
 
@@ -524,11 +762,13 @@ int G_lookup_raster_colors(const void *raster, unsigned char *red, unsigned char
     });
 }
 
+// One value takes the general lookup: it is the reference that the row
+// paths are tested against.
 int G_get_d_raster_color(const DCELL *val, int *red, int *grn, int *blu,
                          struct Colors *colors) {
     return tovak::guarded(0, [&] {
         unsigned char r, g, b, s;
-        G_lookup_raster_colors(val, &r, &g, &b, &s, 1, colors, DCELL_TYPE);
+        colour_row(val, Out{&r, &g, &b, &s}, 1, *colors, DCELL_TYPE, false);
         *red = r;
         *grn = g;
         *blu = b;

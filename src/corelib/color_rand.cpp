@@ -4,11 +4,13 @@
 #include <ctime>
 
 #include "gis.h"
+#include "internal.hpp"
 
 extern "C" int G_make_random_colors(struct Colors *colors, CELL min, CELL max) {
     G_init_colors(colors);
     if (max < min)
-        return -1;
+        return tovak::fail(-1, "no random colours from %d to %d: the range is reversed", min,
+                           max);
     // The table's colours come from the platform's generator, seeded with
     // the time on every call: programs rely on that, not on good randomness.
     std::srand(static_cast<unsigned>(std::time(nullptr)));  // NOLINT(cert-msc32-c,cert-msc51-cpp)

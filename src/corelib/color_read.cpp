@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "G.h"
 #include "color_file.hpp"
 #include "gis.h"
 #include "internal.hpp"
@@ -211,57 +210,11 @@ bool read_stream(std::FILE *fp, std::string &text) {
 
 namespace {
 
-// The lowest and highest non-null value of raster map name of mapset, over
-// the map's own grid: 1, 0 when every cell is null, -1 when the map
-// cannot be read.
-//
-// Stand-in until the raster store keeps the range of each map: then this
-// is G_get_raster_range(name, mapset, min, max).  It reads every row of
-// the map through a window set to the map's header (the process's window
-// is put back afterwards), so a mask in force nulls cells here too.
-int map_range(const char *name, const char *mapset, DCELL *min, DCELL *max) {
-    struct Cell_head head {};
-    std::FILE *fp = G_fopen_old("cellhd", name, mapset);
-    if (fp == nullptr)
-        return -1;
-    bool read = G__read_Cell_head(fp, &head, 1) == 1;
-    std::fclose(fp);
-    if (!read)
-        return -1;
-    const struct Cell_head saved = G__.window;
-    const int saved_set = G__.window_set;
-    G_set_window(&head);
-    int found = -1;
-    int fd = G_open_cell_old(name, mapset);
-    if (fd >= 0) {
-        found = 0;
-        std::vector<DCELL> row(static_cast<std::size_t>(head.cols) + 1);
-        for (int r = 0; r < head.rows && found >= 0; ++r) {
-            if (G_get_raster_row(fd, row.data(), r, DCELL_TYPE) < 0) {
-                found = -1;
-                break;
-            }
-            for (int c = 0; c < head.cols; ++c) {
-                DCELL v = row[static_cast<std::size_t>(c)];
-                if (std::isnan(v))
-                    continue;
-                *min = found ? std::min(*min, v) : v;
-                *max = found ? std::max(*max, v) : v;
-                found = 1;
-            }
-        }
-        G_close_cell(fd);
-    }
-    G__.window = saved;
-    G__.window_set = saved_set;
-    return found;
-}
-
 // The grey scale over the values of a map without a table: 0, or -1 when
 // the map cannot be read.  A map of nulls keeps the empty table.
 int grey_scale_of(const char *name, const char *mapset, Colors &colors) {
     DCELL min = 0.0, max = 0.0;
-    int range = map_range(name, mapset, &min, &max);
+    int range = G_get_raster_range(name, mapset, &min, &max);
     if (range < 0)
         return failure(std::string("cannot read the values of raster map <") + name + ">");
     if (range > 0)

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "gis.h"
+#include "internal.hpp"
 
 namespace {
 
@@ -52,7 +53,8 @@ int G_add_d_raster_color_rule(const DCELL *val1, int r1, int g1, int b1,
                               struct Colors *colors) {
     // An end that is not a number cannot be ordered or interpolated.
     if (!std::isfinite(*val1) || !std::isfinite(*val2))
-        return -1;
+        return tovak::fail(-1, "colour rule from %g to %g refused: an end is not finite", *val1,
+                           *val2);
     add_rule(colors->ordinary_rules, end_of_rule(*val1, r1, g1, b1),
              end_of_rule(*val2, r2, g2, b2), *colors);
     return 1;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "gis.h"
+#include "internal.hpp"
 
 extern "C" char *G_get_dig_title(const char *name, const char *mapset) {
     char title[100];
@@ -12,6 +13,10 @@ extern "C" char *G_get_dig_title(const char *name, const char *mapset) {
         // long first line never leaks into the title.
         ok = G_getl(title, sizeof title, fp) && G_getl(title, sizeof title, fp);
         std::fclose(fp);
+        if (!ok)
+            tovak::set_reason("vector map <%s> has no title: its dig_cats file has fewer than "
+                              "two lines",
+                              name);
     }
     if (!ok)
         title[0] = '\0';

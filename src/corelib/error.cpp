@@ -22,7 +22,7 @@ void print_message(const char *label, const char *fmt, va_list ap) {
 // The reason of the last failure of this thread.  A fixed buffer, so that
 // recording a reason never allocates (a reason may follow a failed
 // allocation).
-constexpr std::size_t reason_size = 1024;
+constexpr std::size_t reason_size = tovak::reason_capacity;
 thread_local char last_reason[reason_size];
 
 }  // namespace
@@ -60,6 +60,21 @@ int fail(int result, const char *fmt, ...) noexcept {
     va_end(ap);
     return result;
 }
+
+void prefix_reason(const char *fmt, ...) noexcept {
+    char cause[reason_size];
+    std::memcpy(cause, last_reason, sizeof cause);
+    char object[reason_size];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(object, sizeof object, fmt, ap);
+    va_end(ap);
+    set_reason("%s: %s", object, cause);
+}
+
+KeepReason::KeepReason() noexcept { std::memcpy(saved_, last_reason, sizeof saved_); }
+
+KeepReason::~KeepReason() { std::memcpy(last_reason, saved_, sizeof saved_); }
 
 }  // namespace tovak
 

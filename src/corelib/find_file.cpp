@@ -15,29 +15,85 @@ bool is_file(const std::string &path) {
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-const char *find(const char *element, const char *name, const char *mapset) {
-    if (!element || !name)
+// What a file of an element is to the user, so that "not found" names it
+// as the program knows it.
+std::string object_of(const char *element, const char *name) {
+    static constexpr struct {
+        std::string_view element;
+        const char *kind;
+    } kinds[] = {{"cellhd", "raster map"},
+                 {"cell", "raster map"},
+                 {"dig", "vector map"},
+                 {"dig_cats", "vector map categories"},
+                 {"site_lists", "site list"}};
+    for (const auto &k : kinds)
+        if (k.element == element)
+            return std::string(k.kind) + " <" + name + ">";
+    if (!*element && std::string_view(name) == "WIND")
+        return "window <WIND>";
+    return "file <" + tovak::element_name(element, name) + ">";
+}
+
+// The mapset holding element/bare in where, or null with the cause.
+const char *find_in(const char *element, const std::string &bare, const std::string &where) {
+    std::string path = tovak::file_path(element, bare.c_str(), where);
+    if (path.empty() || !tovak::mapset_exists(where))
         return nullptr;
+    if (!is_file(path)) {
+        tovak::set_reason("no file <%s>", path.c_str());
+        return nullptr;
+    }
+    return tovak::mapset_name(where);
+}
+
+const char *search(const char *element, const char *name, const char *mapset) {
+    if (!element || !name)
+        return tovak::set_reason("no %s given", element ? "map name" : "element"), nullptr;
     std::string bare = name;
     std::string where = mapset ? mapset : "";
     if (auto at = bare.find('@'); at != std::string::npos) {
         std::string qualifier = bare.substr(at + 1);
         bare.resize(at);
         // A qualified name names its mapset; it must agree with a given one.
-        if (!where.empty() && where != qualifier)
+        if (!where.empty() && where != qualifier) {
+            tovak::set_reason("the name is qualified by mapset <%s> but mapset <%s> was given",
+                              qualifier.c_str(), where.c_str());
             return nullptr;
+        }
         where = qualifier;
     }
-    if (!where.empty()) {
-        if (!is_file(tovak::file_path(element, bare.c_str(), where)))
+    if (!where.empty())
+        return find_in(element, bare, where);
+    const std::string current = G_mapset();
+    if (!current.empty()) {
+        tovak::KeepReason keep;  // found in PERMANENT is no failure
+        if (const char *found = find_in(element, bare, current))
+            return found;
+    }
+    if (const char *found = find_in(element, bare, "PERMANENT"))
+        return found;
+    // The search failed; say where it looked, unless PERMANENT's own
+    // cause (no database, a bad name) says more.
+    if (tovak::file_path(element, bare.c_str(), "PERMANENT").empty())
+        return nullptr;
+    if (!tovak::mapset_exists("PERMANENT")) {
+        if (current.empty())
             return nullptr;
-        return tovak::mapset_name(where);
+        tovak::prefix_reason("not in mapset <%s>", current.c_str());
+        return nullptr;
     }
-    for (const std::string &candidate : {std::string(G_mapset()), std::string("PERMANENT")}) {
-        if (!candidate.empty() && is_file(tovak::file_path(element, bare.c_str(), candidate)))
-            return tovak::mapset_name(candidate);
-    }
+    if (current.empty())
+        tovak::set_reason("not in mapset <PERMANENT> (MAPSET is not set)");
+    else
+        tovak::set_reason("not in mapset <%s> nor in <PERMANENT>", current.c_str());
     return nullptr;
+}
+
+const char *find(const char *element, const char *name, const char *mapset) {
+    const char *found = search(element, name, mapset);
+    if (!found)
+        tovak::prefix_reason("%s not found", object_of(element ? element : "", name ? name : "").c_str());
+    return found;
 }
 
 }  // namespace

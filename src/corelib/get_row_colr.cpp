@@ -3,6 +3,8 @@
 // The raw row and the lookup's set flags go into buffers that persist for
 // the life of the process and only grow, so reading row after row of a map
 // in one window allocates on the first call only.
+#include <climits>
+#include <cmath>
 #include <cstddef>
 
 #include "gis.h"
@@ -14,6 +16,19 @@ void *array = nullptr;
 std::size_t array_size = 0;
 unsigned char *set = nullptr;
 std::size_t set_size = 0;
+
+// The null marks of a row, as G_is_null_value gives them (the smallest
+// CELL; any NaN), in a loop that the compiler can make wide.
+void mark_nulls(const CELL *cells, std::size_t n, unsigned char *nulls) {
+    for (std::size_t i = 0; i < n; ++i)
+        nulls[i] = cells[i] == INT_MIN;
+}
+
+template <class T>
+void mark_nulls(const T *cells, std::size_t n, unsigned char *nulls) {
+    for (std::size_t i = 0; i < n; ++i)
+        nulls[i] = std::isnan(cells[i]);
+}
 
 int row_colors(int fd, int row, struct Colors *colors, unsigned char *red, unsigned char *grn,
                unsigned char *blu, unsigned char *nulls) {
@@ -37,10 +52,16 @@ int row_colors(int fd, int row, struct Colors *colors, unsigned char *red, unsig
         return -1;
 
     if (nulls != nullptr) {
-        const void *cell = array;
-        for (std::size_t i = 0; i < cols; ++i) {
-            nulls[i] = static_cast<unsigned char>(G_is_null_value(cell, type));
-            cell = G_incr_void_ptr(cell, size);
+        switch (type) {
+        case CELL_TYPE:
+            mark_nulls(static_cast<const CELL *>(array), cols, nulls);
+            break;
+        case FCELL_TYPE:
+            mark_nulls(static_cast<const FCELL *>(array), cols, nulls);
+            break;
+        default:
+            mark_nulls(static_cast<const DCELL *>(array), cols, nulls);
+            break;
         }
     }
     G_lookup_raster_colors(array, red, grn, blu, set, n, colors, type);

@@ -52,7 +52,7 @@ struct FileOps {
     std::FILE *(*open)(const char *path, const char *mode);
     int (*close)(std::FILE *fp);
 };
-G_API extern FileOps file_ops;
+extern FileOps file_ops;
 
 // Closes through file_ops.close; RAII for streams the library opens itself.
 struct FileCloser {
@@ -65,12 +65,21 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 bool close_checked(std::FILE *fp) noexcept;
 
 // Path of a mapset directory (empty view: the current mapset), or "" when
-// the database is unset or a name is illegal.
+// the database is unset or a name is illegal (the reason is recorded).
 std::string mapset_path(std::string_view mapset = {});
 
+// Whether the directory of a mapset (empty view: the current mapset)
+// exists; when not, records which of database, location and mapset is
+// missing, or why there is no path.
+bool mapset_exists(std::string_view mapset = {});
+
 // Path of element/name in a mapset (empty view: the current mapset), or ""
-// when the element, the name or the database is not usable.
+// when the element, the name or the database is not usable (the reason is
+// recorded).
 std::string file_path(const char *element, const char *name, std::string_view mapset);
+
+// "element/name" ("name" for the empty element), as reasons show a file.
+std::string element_name(const char *element, const char *name);
 
 // The one stored copy of a mapset name (or of a location name, for
 // G_location): the pointer stays valid, and the text unchanged, for the
@@ -79,14 +88,13 @@ std::string file_path(const char *element, const char *name, std::string_view ma
 // pointer.
 const char *mapset_name(std::string_view name);
 
-// Creates a directory and its missing parents (mode 0777 less the umask).
-bool make_dirs(const std::string &path);
-
 // Path of element/name in the current mapset with its directory made, for
-// a file about to be written; "" when a name is illegal, the database is
-// unset, the directory cannot be made, or a directory of the element (such
-// as "colr2" or "colr2/PERMANENT") is a symbolic link: a writer never
-// follows one out of the mapset.
+// a file about to be written; "" (with the reason) when a name is illegal,
+// the current mapset is not an existing directory, a directory of the
+// element cannot be made, or one (such as "colr2" or "colr2/PERMANENT") is
+// a symbolic link: a writer never follows one out of the mapset.  Only
+// element directories are ever made here, never the database, a location
+// or a mapset.
 std::string new_file_path(const char *element, const char *name);
 
 // Stores cellhd as file element/name of the current mapset, replacing any
@@ -184,6 +192,30 @@ void set_reason(const char *fmt, ...) noexcept G_PRINTF(1, 2);
 // Records the reason and gives result, so that a failure path reads
 //     return tovak::fail(-1, "raster map <%s> not found", name);
 int fail(int result, const char *fmt, ...) noexcept G_PRINTF(2, 3);
+
+// Room for one reason, terminator included (longer text is cut).
+inline constexpr std::size_t reason_capacity = 1024;
+
+// Puts the object before the cause that a helper recorded: the reason
+// becomes "<object>: <cause>", as in
+//     prefix_reason("raster map <%s> not found", name);
+// after the helper recorded "no mapset <x> in location <world>".
+void prefix_reason(const char *fmt, ...) noexcept G_PRINTF(1, 2);
+
+// Keeps the reason as it was for its lifetime: a function that succeeds
+// while a search or a read inside it failed (a missing WIND that leaves
+// the window empty, a colour file that was not there to remove) must not
+// change what G_last_error says.
+class KeepReason {
+public:
+    KeepReason() noexcept;
+    KeepReason(const KeepReason &) = delete;
+    KeepReason &operator=(const KeepReason &) = delete;
+    ~KeepReason();
+
+private:
+    char saved_[reason_capacity];
+};
 
 // Runs f at the C boundary: no exception escapes.  Running out of memory
 // is fatal, as for the allocators; any other exception gives fallback,

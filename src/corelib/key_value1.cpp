@@ -193,7 +193,10 @@ int G_set_key_value(const char *key, const char *value, struct Key_Value *kv) {
     // A record that G_create_key_value did not make has no store to keep
     // the strings in.
     if (!key || !kv || !kv->index)
-        return 0;
+        return tovak::fail(0, "cannot store a pair: %s",
+                           !key  ? "no key given"
+                           : !kv ? "no list given"
+                                 : "the list was not made by G_create_key_value");
     // A missing value is stored as the empty one: the list never holds a
     // null string, and an empty value is simply not written to a file.
     if (!value)
@@ -210,7 +213,7 @@ int G_set_key_value(const char *key, const char *value, struct Key_Value *kv) {
         if (at >= 0 || !make_room(kv)) {
             store.untake(text.bytes);
             if (at < 0)
-                return 0;
+                return tovak::fail(0, "cannot store key <%s>: the list is full", key);
             replace(kv, store, at, value);
             return 1;
         }
@@ -225,14 +228,17 @@ int G_set_key_value(const char *key, const char *value, struct Key_Value *kv) {
 
 const char *G_find_key_value(const char *key, const struct Key_Value *kv) {
     if (!key || !kv)
-        return nullptr;
+        return tovak::set_reason("no %s given to the key lookup", key ? "list" : "key"), nullptr;
     if (const Store *store = store_of(kv)) {
         int at = store->index.find(key, Index::hash(key), kv);
-        return at < 0 ? nullptr : kv->values[at];
+        if (at >= 0)
+            return kv->values[at];
+    } else {
+        for (int i = 0; i < kv->count; ++i)
+            if (std::strcmp(kv->keys[i], key) == 0)
+                return kv->values[i];
     }
-    for (int i = 0; i < kv->count; ++i)
-        if (std::strcmp(kv->keys[i], key) == 0)
-            return kv->values[i];
+    tovak::set_reason("key <%s> not in the list", key);
     return nullptr;
 }
 

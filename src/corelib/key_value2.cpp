@@ -1,5 +1,6 @@
 // key_value2: a Key_Value list as text on an open stream, one pair a line:
 // the key, a colon, a blank and the value.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -84,25 +85,29 @@ extern "C" {
 
 int G_fwrite_key_value(FILE *fd, const struct Key_Value *kv) {
     if (!fd || !kv)
-        return -1;
+        return tovak::fail(-1, "cannot write pairs: no %s given", fd ? "list" : "stream");
     int err = 0;
     for (int i = 0; i < kv->count; ++i) {
         const char *key = kv->keys[i];
         const char *value = kv->values[i];
         if (*value == '\0')
             continue;
-        if (!writable(key, value) || std::fprintf(fd, "%s: %s\n", key, value) < 0)
-            err = -1;
+        if (!writable(key, value))
+            err = tovak::fail(-1, "pair <%s> not written: a ':' or line break in its key, or a "
+                                  "line break in its value, would not read back",
+                              key);
+        else if (std::fprintf(fd, "%s: %s\n", key, value) < 0)
+            err = tovak::fail(-1, "pair <%s> not written: %s", key, std::strerror(errno));
     }
     return err;
 }
 
 struct Key_Value *G_fread_key_value(FILE *fd) {
     if (!fd)
-        return nullptr;
+        return tovak::set_reason("cannot read pairs: no stream given"), nullptr;
     struct Key_Value *kv = G_create_key_value();
     if (!kv)
-        return nullptr;
+        return tovak::set_reason("cannot read pairs: no list can be made"), nullptr;
     return tovak::guarded<struct Key_Value *>(nullptr, [&]() -> struct Key_Value * {
         // Two line buffers take turns: a pair is stored only once the next
         // line is read, so that the search of its key in a large list runs
@@ -119,6 +124,7 @@ struct Key_Value *G_fread_key_value(FILE *fd) {
             if (line)
                 tovak::prefetch_key(kv, next.key);
             if (pending.key && !G_set_key_value(pending.key, pending.value, kv)) {
+                tovak::prefix_reason("cannot read pairs");
                 G_free_key_value(kv);
                 return nullptr;
             }

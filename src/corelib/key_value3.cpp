@@ -30,8 +30,11 @@ int write_file(const char *file, const struct Key_Value *kv) {
     int written = G_fwrite_key_value(replacement.stream(), kv);
     if (!replacement.close())
         return -4;
-    if (written != 0)
-        return tovak::fail(-4, "cannot write every pair to <%s>", file);
+    if (written != 0) {
+        // The pair that was refused or failed is the cause.
+        tovak::prefix_reason("cannot write every pair to <%s>", file);
+        return -4;
+    }
     return replacement.install() ? 0 : -4;
 }
 
@@ -46,9 +49,9 @@ struct Key_Value *read_key_value_stream(std::FILE *fp, int &status) {
     // write the short list back and lose the rest.
     if (!kv) {
         status = -2;
-        set_reason("%s", "cannot build a key/value list");
+        set_reason("%s", "the key/value list cannot be built");
     } else if (std::ferror(fp)) {
-        set_reason("%s", "cannot read a key/value file to its end");
+        set_reason("%s", "a read failed before the end");
         G_free_key_value(kv);
         kv = nullptr;
         status = -1;
@@ -63,7 +66,10 @@ struct Key_Value *read_key_value_stream(std::FILE *fp, int &status) {
 extern "C" {
 
 int G_write_key_value_file(const char *file, const struct Key_Value *kv, int *stat) {
-    int status = tovak::guarded(-3, [&] { return file ? write_file(file, kv) : -3; });
+    int status = tovak::guarded(-3, [&] {
+        return file ? write_file(file, kv)
+                    : tovak::fail(-3, "cannot write a key/value file: no file name given");
+    });
     if (stat)
         *stat = status;
     return status != 0 ? 1 : 0;
@@ -75,6 +81,8 @@ struct Key_Value *G_read_key_value_file(const char *file, int *stat) {
     if (std::FILE *fp = file ? std::fopen(file, "r") : nullptr) {
         kv = tovak::read_key_value_stream(fp, status);
         std::fclose(fp);
+        if (!kv)
+            tovak::prefix_reason("cannot read <%s>", file);
     } else {
         tovak::set_reason("cannot read <%s>: %s", file ? file : "", std::strerror(errno));
     }

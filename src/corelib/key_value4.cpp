@@ -73,11 +73,14 @@ int update(const char *file, const char *key, const char *value) {
         return tovak::fail(-1, "cannot read <%s>: %s", file ? file : "", std::strerror(errno));
     int stat;
     struct Key_Value *kv = tovak::read_key_value_stream(fp.get(), stat);
-    if (stat != 0)
+    if (stat != 0) {
+        tovak::prefix_reason("cannot read <%s>", file);
         return stat;
+    }
     if (!G_set_key_value(key, value, kv)) {
         G_free_key_value(kv);
-        return tovak::fail(-2, "cannot store key <%s>", key ? key : "");
+        tovak::prefix_reason("cannot update <%s>", file);
+        return -2;
     }
     G_write_key_value_file(file, kv, &stat);
     G_free_key_value(kv);
@@ -112,6 +115,8 @@ int G_lookup_key_value_from_file(const char *file, const char *key, char value[]
             value[n - 1] = '\0';
         }
         result = 1;
+    } else {
+        tovak::set_reason("key <%s> not found in <%s>", key ? key : "", file);
     }
     G_free_key_value(kv);
     return result;

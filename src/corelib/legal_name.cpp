@@ -10,7 +10,9 @@ extern "C" int G_legal_filename(const char *s) {
     std::string_view name = s ? s : "";
     if (name.empty() || name.front() == '.') {
         std::fprintf(stderr, "Illegal filename.  Cannot be '.' or 'NULL'\n");
-        return -1;
+        if (name.empty())
+            return tovak::fail(-1, "the file name is empty");
+        return tovak::fail(-1, "<%s> is not a legal file name: it begins with '.'", s);
     }
     if (tovak::is_legal_file_name(name))
         return 1;
@@ -18,6 +20,11 @@ extern "C" int G_legal_filename(const char *s) {
         if (!tovak::legal_file_byte(static_cast<unsigned char>(c))) {
             // Programs match this text as it stands: it ends without a newline.
             std::fprintf(stderr, "Illegal filename. character <%c> not allowed.", c);
+            auto u = static_cast<unsigned char>(c);
+            if (u >= ' ' && u <= '~')
+                tovak::set_reason("<%s> is not a legal file name: character <%c> not allowed", s, c);
+            else
+                tovak::set_reason("<%s> is not a legal file name: byte 0x%02x not allowed", s, u);
             break;
         }
     }

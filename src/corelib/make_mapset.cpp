@@ -26,7 +26,7 @@ bool default_window(const std::string &permanent, struct Cell_head &window) {
             continue;
         if (G__read_Cell_head(fp.get(), &window, 0) == 1)
             return true;
-        tovak::set_reason("window file <%s> is damaged", path.c_str());
+        tovak::prefix_reason("window file <%s> is damaged", path.c_str());
         return false;
     }
     tovak::set_reason("location <%s> has no default region", permanent.c_str());

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "gis.h"
+#include "internal.hpp"
 
 namespace {
 
@@ -37,16 +38,16 @@ int G_color_values(const char *name, float *red, float *grn, float *blu) {
             return 1;
         }
     }
-    return -1;
+    return tovak::fail(-1, "no colour named <%s>", name);
 }
 
 const char *G_color_name(int n) {
-    if (n < 0)
-        return nullptr;
-    for (const NamedColor *c = colors; c->name[0] != '\0'; ++c, --n)
-        if (n == 0)
-            return c->name;
-    return nullptr;
+    int number = n;
+    if (n >= 0)
+        for (const NamedColor *c = colors; c->name[0] != '\0'; ++c, --n)
+            if (n == 0)
+                return c->name;
+    return tovak::set_reason("no colour number %d (they are 0 to 15)", number), nullptr;
 }
 
 }  // extern "C"

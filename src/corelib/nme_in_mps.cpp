@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "gis.h"
+#include "internal.hpp"
 
 namespace {
 
@@ -42,7 +43,7 @@ extern "C" {
 
 int G__name_in_mapset(const char *input, char *name, char *mapset) {
     if (!input || !name || !mapset)
-        return 0;
+        return tovak::fail(0, "no %s given", !input ? "name" : "buffer");
     std::string_view text = input;
     std::string_view first = next_word(text);
     std::string_view middle = next_word(text);
@@ -52,36 +53,45 @@ int G__name_in_mapset(const char *input, char *name, char *mapset) {
     if (first.size() >= GNAME_MAX || third.size() >= GMAPSET_MAX) {
         name[0] = '\0';
         mapset[0] = '\0';
-        return 0;
+        return tovak::fail(0, "<%s> is too long: a name holds at most %d bytes, a mapset %d",
+                           input, GNAME_MAX - 1, GMAPSET_MAX - 1);
     }
     // Like a scan of three words: each buffer is written only when its
     // word was there; text behind the third word is ignored.
     if (!first.empty())
         copy_bounded(name, GNAME_MAX, first);
     if (third.empty())
-        return 0;
+        return tovak::fail(0, "<%s> is not of the form \"name in mapset\": fewer than three words",
+                           input);
     copy_bounded(mapset, GMAPSET_MAX, third);
-    return middle == "in" ? 1 : 0;
+    if (middle != "in")
+        return tovak::fail(0, "<%s> is not of the form \"name in mapset\": the second word is not \"in\"",
+                           input);
+    return 1;
 }
 
 int G__name_is_fully_qualified(const char *fullname, char *name, char *mapset) {
     if (!name || !mapset)
-        return 0;
+        return tovak::fail(0, "no buffer given");
     mapset[0] = '\0';
     name[0] = '\0';
     if (!fullname)
-        return 0;
+        return tovak::fail(0, "no name given");
     std::string_view text = fullname;
     size_t at = text.find('@');
     if (at == std::string_view::npos)
-        return 0;
+        return tovak::fail(0, "<%s> is not qualified as name@mapset: it holds no '@'", fullname);
     std::string_view left = text.substr(0, at);
     std::string_view right = text.substr(at + 1);
     if (left.size() >= GNAME_MAX || right.size() >= GMAPSET_MAX)
-        return 0;
+        return tovak::fail(0, "<%s> is too long: a name holds at most %d bytes, a mapset %d",
+                           fullname, GNAME_MAX - 1, GMAPSET_MAX - 1);
     copy_bounded(name, GNAME_MAX, left);
     copy_bounded(mapset, GMAPSET_MAX, right);
-    return (name[0] && mapset[0]) ? 1 : 0;
+    if (!name[0] || !mapset[0])
+        return tovak::fail(0, "<%s> is not qualified as name@mapset: the %s is empty", fullname,
+                           name[0] ? "mapset" : "name");
+    return 1;
 }
 
 char *G_fully_qualified_name(const char *name, const char *mapset) {

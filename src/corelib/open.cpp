@@ -12,14 +12,62 @@
 
 namespace tovak {
 
+namespace {
+
+bool is_dir(const std::string &path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Why text is not a legal name: the first rule it breaks, so that the
+// reason says which byte to change.
+void record_illegal(const char *kind, std::string_view text) {
+    std::string t(text);
+    if (t.empty())
+        set_reason("the %s is empty", kind);
+    else if (t.front() == '.')
+        set_reason("<%s> is not a legal %s: it begins with '.'", t.c_str(), kind);
+    else
+        for (char c : t) {
+            auto u = static_cast<unsigned char>(c);
+            if (legal_file_byte(u))
+                continue;
+            if (u >= ' ' && u <= '~')
+                set_reason("<%s> is not a legal %s: character <%c> not allowed", t.c_str(), kind, c);
+            else
+                set_reason("<%s> is not a legal %s: byte 0x%02x not allowed", t.c_str(), kind, u);
+            break;
+        }
+}
+
+}  // namespace
+
 std::string mapset_path(std::string_view mapset) {
     const char *dbase = G_getenv("GISDBASE");
     const char *location = G_getenv("LOCATION_NAME");
-    if (mapset.empty())
+    bool current = mapset.empty();
+    if (current)
         mapset = G_mapset();
-    if (!dbase || !*dbase || !location || !is_legal_file_name(location) ||
-        !is_legal_file_name(mapset))
+    if (!dbase || !*dbase) {
+        set_reason("no database: GISDBASE is not set");
         return {};
+    }
+    if (!location || !*location) {
+        set_reason("no location: LOCATION_NAME is not set");
+        return {};
+    }
+    if (!is_legal_file_name(location)) {
+        record_illegal("location name", location);
+        return {};
+    }
+    if (current && mapset.empty()) {
+        set_reason("no current mapset: MAPSET is not set");
+        return {};
+    }
+    if (!is_legal_file_name(mapset)) {
+        record_illegal("mapset name", mapset);
+        return {};
+    }
     std::string path = dbase;
     path += '/';
     path += location;
@@ -28,20 +76,38 @@ std::string mapset_path(std::string_view mapset) {
     return path;
 }
 
-bool make_dirs(const std::string &path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode);
-    auto slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !make_dirs(path.substr(0, slash)))
+bool mapset_exists(std::string_view mapset) {
+    std::string path = mapset_path(mapset);
+    if (path.empty())
         return false;
-    return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+    if (is_dir(path))
+        return true;
+    // Name the first missing step, so that a mistyped variable shows.
+    const char *dbase = G_getenv("GISDBASE");
+    std::string location = path.substr(0, path.find_last_of('/'));
+    std::string name = path.substr(location.size() + 1);
+    if (!is_dir(dbase))
+        set_reason("database <%s> (GISDBASE) is not a directory", dbase);
+    else if (!is_dir(location))
+        set_reason("no location <%s> in database <%s>", G_location(), dbase);
+    else
+        set_reason("no mapset <%s> in location <%s>", name.c_str(), G_location());
+    return false;
 }
 
-// The path of element/name in a mapset, or "" when a name is illegal.
 std::string file_path(const char *element, const char *name, std::string_view mapset) {
-    if (!element || !name || !is_legal_element(element) || !is_legal_file_name(name))
+    if (!element || !name) {
+        set_reason("no %s given", element ? "file name" : "element");
         return {};
+    }
+    if (!is_legal_element(element)) {
+        set_reason("<%s> is not a legal element name", element);
+        return {};
+    }
+    if (!is_legal_file_name(name)) {
+        record_illegal("file name", name);
+        return {};
+    }
     std::string dir = mapset_path(mapset);
     if (dir.empty())
         return {};
@@ -88,13 +154,26 @@ bool element_dirs(std::string &dir, std::string_view element, bool make) {
 
 }  // namespace
 
+std::string element_name(const char *element, const char *name) {
+    std::string s = element ? element : "";
+    if (!s.empty())
+        s += '/';
+    return s + (name ? name : "");
+}
+
 std::string new_file_path(const char *element, const char *name) {
-    if (!element || !name || !is_legal_element(element) || !is_legal_file_name(name))
+    // Files are made only inside the current mapset as it exists: the
+    // database, the location and the mapset are made on purpose
+    // (G_make_location, G_make_mapset), never by a mistyped variable.  The
+    // mapset directory itself (and the database above it) may be a link:
+    // that is where the user keeps the mapset.
+    std::string path = file_path(element, name, {});
+    if (path.empty() || !mapset_exists({})) {
+        prefix_reason("cannot write <%s>", element_name(element, name).c_str());
         return {};
-    // The mapset directory itself (and the database above it) may be a
-    // link: that is where the user keeps the mapset.
+    }
     std::string dir = mapset_path({});
-    if (dir.empty() || !make_dirs(dir) || !element_dirs(dir, element, true))
+    if (!element_dirs(dir, element, true))
         return {};
     return dir + '/' + name;
 }
@@ -107,8 +186,12 @@ int G__file_name(char *path, size_t size, const char *element, const char *name,
                  const char *mapset) {
     return tovak::guarded(-1, [&] {
         std::string p = tovak::file_path(element, name, mapset ? mapset : "");
-        if (p.empty() || p.size() >= size)
+        if (p.empty()) {
+            tovak::prefix_reason("no path for <%s>", tovak::element_name(element, name).c_str());
             return -1;
+        }
+        if (p.size() >= size)
+            return tovak::fail(-1, "path <%s> does not fit in %zu bytes", p.c_str(), size);
         std::memcpy(path, p.c_str(), p.size() + 1);
         return 0;
     });
@@ -117,7 +200,12 @@ int G__file_name(char *path, size_t size, const char *element, const char *name,
 FILE *G_fopen_new(const char *element, const char *name) {
     return tovak::guarded<FILE *>(nullptr, [&]() -> FILE * {
         std::string path = tovak::new_file_path(element, name);
-        return path.empty() ? nullptr : tovak::file_ops.open(path.c_str(), "w");
+        if (path.empty())
+            return nullptr;
+        FILE *fp = tovak::file_ops.open(path.c_str(), "w");
+        if (!fp)
+            tovak::set_reason("cannot write <%s>: %s", path.c_str(), std::strerror(errno));
+        return fp;
     });
 }
 
@@ -130,26 +218,37 @@ FILE *G_fopen_old(const char *element, const char *name, const char *mapset) {
         if (auto at = bare.find('@'); at != std::string::npos)
             bare.resize(at);
         std::string path = tovak::file_path(element, bare.c_str(), where);
-        return path.empty() ? nullptr : std::fopen(path.c_str(), "r");
+        if (path.empty())
+            return nullptr;
+        FILE *fp = std::fopen(path.c_str(), "r");
+        if (!fp)
+            tovak::set_reason("cannot read <%s>: %s", path.c_str(), std::strerror(errno));
+        return fp;
     });
 }
 
 int G_remove(const char *element, const char *name) {
     return tovak::guarded(-1, [&] {
-        if (!element || !name || !tovak::is_legal_element(element) ||
-            !tovak::is_legal_file_name(name))
+        std::string path = tovak::file_path(element, name, {});
+        if (path.empty()) {
+            tovak::prefix_reason("cannot remove <%s>",
+                                 tovak::element_name(element, name).c_str());
             return -1;
-        std::string dir = tovak::mapset_path({});
-        if (dir.empty())
-            return -1;
+        }
         // An element directory that is a link is never followed, so that
         // no file outside the mapset is removed.
-        if (!tovak::element_dirs(dir, element, false))
-            return errno == ENOENT ? 0 : -1;
-        std::string path = dir + '/' + name;
+        std::string dir = tovak::mapset_path({});
+        if (!tovak::element_dirs(dir, element, false)) {
+            if (errno == ENOENT)
+                return tovak::fail(0, "nothing to remove: no file <%s>", path.c_str());
+            tovak::prefix_reason("cannot remove <%s>", path.c_str());
+            return -1;
+        }
         if (std::remove(path.c_str()) == 0)
             return 1;
-        return errno == ENOENT ? 0 : -1;
+        if (errno == ENOENT)
+            return tovak::fail(0, "nothing to remove: no file <%s>", path.c_str());
+        return tovak::fail(-1, "cannot remove <%s>: %s", path.c_str(), std::strerror(errno));
     });
 }
 

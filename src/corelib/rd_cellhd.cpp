@@ -2,9 +2,11 @@
 // Cell_head; the exact inverse of G__write_Cell_head.
 #include <charconv>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "gis.h"
+#include "internal.hpp"
 #include "ll_format.hpp"
 
 namespace {
@@ -41,55 +43,76 @@ std::string_view trimmed(std::string_view s) {
 
 }  // namespace
 
-extern "C" int G__read_Cell_head(FILE *fp, struct Cell_head *cellhd, int is_cellhd) {
+namespace {
+
+int read_cell_head(FILE *fp, struct Cell_head *cellhd, int is_cellhd) {
+    if (!fp || !cellhd)
+        return tovak::fail(-1, "no %s given to the header reader", fp ? "record" : "stream");
     // Collect the value text of each label first: the coordinates can only
     // be read once "proj" is known, wherever it stands.
     char values[NFIELDS][1024];
-    bool seen[NFIELDS] = {};
+    int line_of[NFIELDS] = {};
     char line[1024];
+    int number = 0;
     while (G_getl(line, sizeof line, fp)) {
+        ++number;
         std::string_view l = line;
         if (trimmed(l).empty())
             continue;
         auto colon = l.find(':');
         if (colon == std::string_view::npos)
-            return -1;
-        std::string_view label = trimmed(l.substr(0, colon));
+            return tovak::fail(-1, "line %d <%s> has no ':'", number, line);
+        std::string label(trimmed(l.substr(0, colon)));
         int f = 0;
         while (f < NFIELDS && labels[f] != label)
             ++f;
-        if (f == NFIELDS || seen[f])
-            return -1;
-        seen[f] = true;
+        if (f == NFIELDS)
+            return tovak::fail(-1, "line %d: unknown label <%s>", number, label.c_str());
+        if (line_of[f])
+            return tovak::fail(-1, "line %d: label <%s> repeats line %d", number, label.c_str(),
+                               line_of[f]);
+        line_of[f] = number;
         std::string_view v = trimmed(l.substr(colon + 1));
         std::memcpy(values[f], v.data(), v.size());
         values[f][v.size()] = '\0';
     }
     int last = is_cellhd ? NFIELDS : FORMAT;
     for (int f = 0; f < last; ++f)
-        if (!seen[f])
-            return -1;
+        if (!line_of[f])
+            return tovak::fail(-1, "no <%s:> line", std::string(labels[f]).c_str());
 
     struct Cell_head h = *cellhd;
-    bool ok = parse_int(values[PROJ], h.proj) && parse_int(values[ZONE], h.zone) &&
-              parse_int(values[COLS], h.cols) && parse_int(values[ROWS], h.rows) &&
-              parse_coord(values[NORTH], h.proj, 'n', h.north) &&
-              parse_coord(values[SOUTH], h.proj, 'n', h.south) &&
-              parse_coord(values[EAST], h.proj, 'e', h.east) &&
-              parse_coord(values[WEST], h.proj, 'e', h.west) &&
-              parse_coord(values[EWRES], h.proj, 'r', h.ew_res) &&
-              parse_coord(values[NSRES], h.proj, 'r', h.ns_res);
     // The window form describes no cell data: its record says "format 0,
     // not compressed" rather than keep what the caller's record held, so
     // that every member is set and the record may go on to G_put_cellhd.
     h.format = 0;
     h.compressed = 0;
-    if (ok && seen[FORMAT])
-        ok = parse_int(values[FORMAT], h.format);
-    if (ok && seen[COMPRESSED])
-        ok = parse_int(values[COMPRESSED], h.compressed);
-    if (!ok)
-        return -1;
+    struct {
+        Field f;
+        int *out;
+    } ints[] = {{PROJ, &h.proj},   {ZONE, &h.zone},           {COLS, &h.cols},
+                {ROWS, &h.rows},   {FORMAT, &h.format},       {COMPRESSED, &h.compressed}};
+    for (const auto &i : ints)
+        if (line_of[i.f] && !parse_int(values[i.f], *i.out))
+            return tovak::fail(-1, "line %d: <%s> is not a whole number for <%s:>",
+                               line_of[i.f], values[i.f], std::string(labels[i.f]).c_str());
+    struct {
+        Field f;
+        char kind;
+        double *out;
+    } coords[] = {{NORTH, 'n', &h.north}, {SOUTH, 'n', &h.south},  {EAST, 'e', &h.east},
+                  {WEST, 'e', &h.west},   {EWRES, 'r', &h.ew_res}, {NSRES, 'r', &h.ns_res}};
+    for (const auto &c : coords)
+        if (!parse_coord(values[c.f], h.proj, c.kind, *c.out))
+            return tovak::fail(-1, "line %d: <%s> is not a %s for <%s:> (proj %d)", line_of[c.f],
+                               values[c.f], c.kind == 'r' ? "resolution" : "coordinate",
+                               std::string(labels[c.f]).c_str(), h.proj);
     *cellhd = h;
     return 1;
+}
+
+}  // namespace
+
+extern "C" int G__read_Cell_head(FILE *fp, struct Cell_head *cellhd, int is_cellhd) {
+    return read_cell_head(fp, cellhd, is_cellhd);
 }

@@ -2,8 +2,12 @@
 #include <cstdio>
 
 #include "gis.h"
+#include "internal.hpp"
 
 extern "C" int G_remove_colr(const char *name) {
+    // Missing colour files are no failure: the result is always 0, and the
+    // reason of the last failure stays as it was.
+    tovak::KeepReason keep;
     G_remove("colr", name);
     // "colr2/" and the longest mapset name the database allows.
     char element[sizeof "colr2/" + GMAPSET_MAX];

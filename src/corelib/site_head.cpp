@@ -1,5 +1,6 @@
 // site_head: the text header at the top of a site list file (the format is
 // described in P_site.h).
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -95,34 +96,40 @@ extern "C" {
 
 int G_site_get_head(FILE *fp, struct Site_list_head *head) {
     if (!head)
-        return -1;
+        return tovak::fail(-1, "cannot read a site list header: no record given");
     // The record may come uninitialised: clear it, never release it.
     for (const Member &m : members)
         head->*m.field = nullptr;
     if (!fp)
-        return -1;
+        return tovak::fail(-1, "cannot read a site list header: no stream given");
     return tovak::guarded(-1, [&] {
         if (read_head(fp, *head))
             return 0;
         release(*head);
-        return -1;
+        return tovak::fail(-1, "site list header missing or damaged");
     });
 }
 
 int G_site_put_head(FILE *fp, const struct Site_list_head *head) {
     if (!fp || !head)
-        return -1;
+        return tovak::fail(-1, "cannot write a site list header: no %s given",
+                           fp ? "record" : "stream");
     // Check everything before writing, so that a refused header leaves no
     // half header in the file.
     for (const Member &m : members)
         if (const char *value = head->*m.field; value && !writable(value, m.key))
-            return -1;
+            return tovak::fail(-1,
+                               "site list header not written: its <%s> holds a line break, "
+                               "ends in a carriage return or is too long",
+                               m.key);
     std::fprintf(fp, "%.*s\n", static_cast<int>(first_line.size()), first_line.data());
     for (const Member &m : members)
         if (const char *value = head->*m.field)
             std::fprintf(fp, "%s|%s\n", m.key, value);
     std::fprintf(fp, "%.*s\n", static_cast<int>(last_line.size()), last_line.data());
-    return std::fflush(fp) == 0 && !std::ferror(fp) ? 0 : -1;
+    if (std::fflush(fp) != 0 || std::ferror(fp))
+        return tovak::fail(-1, "site list header not written: %s", std::strerror(errno));
+    return 0;
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 
 #include "P_site.h"
 #include "gis.h"
+#include "internal.hpp"
 
 extern "C" char *G_get_sites_title(const char *name, const char *mapset) {
     struct Site_list_head head = {};
@@ -10,6 +11,8 @@ extern "C" char *G_get_sites_title(const char *name, const char *mapset) {
     if (FILE *fp = G_fopen_old("site_lists", name, mapset)) {
         ok = G_site_get_head(fp, &head) == 0;
         std::fclose(fp);
+        if (!ok)
+            tovak::prefix_reason("site list <%s> has no title", name);
     }
     if (!ok)
         return G_store("");

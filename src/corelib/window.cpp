@@ -15,6 +15,9 @@ int G_get_window(struct Cell_head *window) {
         return -1;
     int ok = G__read_Cell_head(fd, window, 0);
     std::fclose(fd);
+    if (ok != 1)
+        tovak::prefix_reason("window <WIND> of mapset <%s> is damaged",
+                             *G_mapset() ? G_mapset() : "PERMANENT");
     return ok;
 }
 
@@ -30,6 +33,7 @@ void G__init_window(void) {
     // Without a readable WIND the window is empty, never one left over
     // from an earlier database; a WIND that appears later is still read.
     struct Cell_head wind {};
+    tovak::KeepReason keep;  // an empty window is no failure here
     if (G_get_window(&wind) == 1)
         G_set_window(&wind);
     else
@@ -38,9 +42,14 @@ void G__init_window(void) {
 
 int G_get_set_window(struct Cell_head *window) {
     G__init_window();
-    if (!G__.window_set)
-        return tovak::fail(-1, "no window: no readable WIND in mapset <%s> and none set",
-                           *G_mapset() ? G_mapset() : "PERMANENT");
+    if (!G__.window_set) {
+        // Read again for the cause: the first read keeps no reason.
+        struct Cell_head wind {};
+        if (G_get_window(&wind) == 1)
+            tovak::set_reason("no window set");  // WIND appeared just now
+        tovak::prefix_reason("no window set");
+        return -1;
+    }
     *window = G__.window;
     return 0;
 }

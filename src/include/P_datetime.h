@@ -2,8 +2,9 @@
  * P_datetime.h - functions of the tovak date/time library.
  *
  * Included by datetime.h, which declares struct DateTime, the modes, the
- * units and the error codes; include datetime.h rather than this header.
- * It compiles as C11 and as C++.
+ * units and the error codes; include datetime.h rather than this header
+ * (this one also stands alone, as it includes datetime.h).  It compiles as
+ * C11 and as C++.
  *
  * Errors: a failing function records a negative code and a message as the
  * library's last error (datetime_error) and returns the code, or a result
@@ -17,6 +18,10 @@
  */
 #ifndef TOVAK_P_DATETIME_H
 #define TOVAK_P_DATETIME_H
+
+/* struct DateTime and the codes; when datetime.h came first, it is already
+ * complete here, since it includes this header at its end. */
+#include "datetime.h"
 
 #ifdef __cplusplus
 extern "C" {

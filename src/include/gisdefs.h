@@ -1,8 +1,9 @@
 /*
  * gisdefs.h - the functions of the tovak core GIS library.
  *
- * Included by gis.h; include gis.h rather than this header.  Every function
- * has C linkage.  Sections follow the families of the library; each
+ * Included by gis.h; include gis.h rather than this header (this one also
+ * stands alone: it includes gis.h for the records and types it names).
+ * Every function has C linkage.  Sections follow the families of the library; each
  * function's comment says what it does, its results and who owns what it
  * returns: a fresh copy for G_free, a static buffer that the next call
  * overwrites, or a pointer that the library keeps valid.
@@ -18,6 +19,10 @@
 
 #include <stddef.h>
 #include <stdio.h>
+
+/* The records, cell types and G_API; when gis.h came first, it is already
+ * complete here, since it includes this header at its end. */
+#include "gis.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -111,7 +116,13 @@ G_API const char *G_whoami(void);
  * The current mapset is the directory $GISDBASE/$LOCATION_NAME/$MAPSET.
  * An element is a directory below a mapset, created on demand (nested
  * elements such as "colr2/PERMANENT" included); the empty element is the
- * mapset directory itself.  A file name must be a legal file name: not
+ * mapset directory itself.  Files are made only inside the current mapset
+ * as it exists: no function here creates the database, a location or a
+ * mapset (G_make_location and G_make_mapset do that on purpose), so every
+ * writer fails when $GISDBASE/$LOCATION_NAME/$MAPSET is not a directory.
+ * Every failure and "not found" below records its reason for G_last_error,
+ * naming the file or map and the cause ("raster map <egm96@nosuchmapset>
+ * not found: no mapset <nosuchmapset> in location <world>").  A file name must be a legal file name: not
  * empty, not starting with '.', only the bytes '!' to '~' less '/', '"'
  * and '\''.  Elements may hold '/' but no empty, "." or ".." component.
  */
@@ -119,7 +130,8 @@ G_API const char *G_whoami(void);
 /* Creates or truncates element/name in the current mapset for writing
  * (mode 0666 less the umask), creating the element's directories first.
  * The stream is the caller's, closed with fclose.  Null for an illegal
- * name or element, an unset database, or a file that cannot be created. */
+ * name or element, an unset database, a current mapset that is not an
+ * existing directory, or a file that cannot be created. */
 G_API FILE *G_fopen_new(const char *element, const char *name);
 /* Opens element/name of a mapset for reading.  A null or empty mapset
  * searches the current mapset, then "PERMANENT"; name may be qualified as
@@ -138,8 +150,9 @@ G_API FILE *G_fopen_old(const char *element, const char *name, const char *mapse
  * G_find_file2 is the same operation. */
 G_API const char *G_find_file(const char *element, const char *name, const char *mapset);
 G_API const char *G_find_file2(const char *element, const char *name, const char *mapset);
-/* Removes element/name of the current mapset: 1 removed, 0 no such file,
- * -1 the name is illegal or the file could not be removed. */
+/* Removes element/name of the current mapset: 1 removed, 0 no such file
+ * (the reason says so), -1 the name is illegal or the file could not be
+ * removed. */
 G_API int G_remove(const char *element, const char *name);
 /* Makes the location `location` in the existing directory $GISDBASE, with
  * its mapset "PERMANENT" holding the default region "DEFAULT_WIND" and the
@@ -195,7 +208,8 @@ G_API int G_window_cols(void);
 G_API int G_projection(void);
 /* Parses the text of a window (ten lines) or raster header (twelve) into
  * cellhd: 1, or -1 when a line is missing, unknown, repeated or does not
- * parse (cellhd is then unchanged).  On success every member is set: text
+ * parse (cellhd is then unchanged; the reason names the line number and
+ * the label, such as "line 3: <abc> is not a coordinate for <north:>").  On success every member is set: text
  * without the "format:" and "compressed:" lines (the window form) gives 0
  * for both.  Reads back whatever G__write_Cell_head writes.
  *
@@ -250,8 +264,8 @@ G_API int G_llres_format(double res, char *buf);
 G_API int G__write_Cell_head(FILE *fd, const struct Cell_head *cellhd, int is_cellhd);
 /* Stores window in the window form as file name of element (the empty
  * element: the mapset directory) in the current mapset.  1 written; -1
- * when the file cannot be created or a write or the close fails.  No
- * message.  The file is replaced whole (through a temporary file beside
+ * when the file cannot be created (the current mapset must exist) or a
+ * write or the close fails.  No message.  The file is replaced whole (through a temporary file beside
  * it, with the old file's permission bits): after a failure the old file
  * is as it was. */
 G_API int G__put_window(const struct Cell_head *window, const char *element, const char *name);

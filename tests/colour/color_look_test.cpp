@@ -349,3 +349,71 @@ TEST(ColorLook, WideRangesAndOddArguments) {
 }
 
 }  // namespace
+
+// Rows take fast roads where the table allows (a ramp of up to 16 rules,
+// a CELL table whose cache holds every whole value); every road must give
+// each value the colour of the single-value lookup, to the last bit.
+TEST(ColorLook, FastRowPathsAgreeWithTheSingleValueLookup) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Table {
+        const char *name;
+        int rules;        // ramps of one unit each from -3, alternately reversed
+        bool overlap;     // one more rule over the middle of the ramps
+        double shift;
+        bool inverted;
+        bool modular;     // a modular rule too: no floating fast road
+        double lo = 0.0, hi = -1.0;  // the table's range, where lo <= hi
+    };
+    const Table tables[] = {
+        {"one rule", 1, false, 0.0, false, false},
+        {"four", 4, false, 0.0, false, false},
+        {"sixteen, shifted", 16, false, 0.25, false, false},
+        {"sixteen, whole shift, inverted", 16, false, -2.0, true, false},
+        {"seventeen", 17, false, 0.0, false, false},
+        {"overlapping", 4, true, 0.0, true, false},
+        {"with a modular rule", 4, false, 0.0, false, true},
+        {"modular only, narrowed range", 0, false, 1.0, true, true, 2.0, 4.0},
+        {"modular, range beyond CELL", 2, false, 0.0, false, true, -1e12, 1e12},
+        {"modular, NaN range", 2, false, 0.0, false, true, nan, nan},
+    };
+    // Ends, between them, below and above every rule, NaN; values that go
+    // back and forth, so that the remembered piece is left in both ways.
+    std::vector<DCELL> values{-3.0, -2.5, -2.0, 0.0, 0.75, 14.0, -1.0, 13.999, -3.5, 20.0, nan,
+                              1.0,  1.0,  1.5,  7.0, 3.25, -2.75, 12.0, 0.5,   -4.0, 100.0};
+    // CELL rows long enough to pack the colours, and not a multiple of 16.
+    std::vector<CELL> cells;
+    for (CELL k = 0; k < 9; ++k)
+        for (CELL v : {-4, -3, -2, 0, 1, 2, 13, 14, 15, 7, INT_MIN, 3, -1, 20, INT_MAX, INT_MIN + 1})
+            cells.push_back(v + (v > 100 ? 0 : k % 3));
+    for (const Table &t : tables) {
+        Colors c;
+        G_init_colors(&c);
+        for (int i = 0; i < t.rules; ++i) {
+            if (i % 2)
+                add(c, i - 2.0, 10 * i, 255 - 7 * i, 3 * i, i - 3.0, 200, i, 255 - i);
+            else
+                add(c, i - 3.0, 10 * i, 255 - 7 * i, 3 * i, i - 2.0, 200, i, 255 - i);
+        }
+        if (t.overlap)
+            add(c, -0.5, 1, 2, 3, 1.5, 250, 251, 252);
+        if (t.modular) {
+            ASSERT_EQ(G_add_modular_color_rule(1, 9, 9, 9, 5, 99, 99, 99, &c), 1);
+        }
+        if (t.lo <= t.hi || std::isnan(t.lo))
+            G_set_d_color_range(t.lo, t.hi, &c);
+        G_shift_d_colors(t.shift, &c);
+        if (t.inverted)
+            G_invert_colors(&c);
+        std::vector<FCELL> fvalues(values.begin(), values.end());
+        auto d = lookup(values, c);
+        auto f = lookup(fvalues, c);
+        for (size_t i = 0; i < values.size(); ++i) {
+            EXPECT_EQ(d[i], one(values[i], c)) << t.name << ": DCELL " << values[i];
+            EXPECT_EQ(f[i], one(fvalues[i], c)) << t.name << ": FCELL " << fvalues[i];
+        }
+        auto w = lookup(cells, c);
+        for (size_t i = 0; i < cells.size(); ++i)
+            EXPECT_EQ(w[i], one(cells[i] == INT_MIN ? nan : cells[i], c)) << t.name << ": CELL " << cells[i];
+        G_free_colors(&c);
+    }
+}

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "gis.h"
@@ -54,6 +55,12 @@ int main(void) {
 
     if (mkdtemp(root) == NULL)
         return 1;
+    /* Writers never make a location or a mapset: they exist first. */
+    char dir[sizeof root + 32];
+    snprintf(dir, sizeof dir, "%s/loc", root);
+    mkdir(dir, 0777);
+    snprintf(dir, sizeof dir, "%s/loc/PERMANENT", root);
+    mkdir(dir, 0777);
     G_setenv("GISDBASE", root);
     G_setenv("LOCATION_NAME", "loc");
     G_setenv("MAPSET", "PERMANENT");

@@ -1,6 +1,7 @@
 // Map names: the two qualified forms, building "name@mapset", legal names.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -139,6 +140,45 @@ TEST(LegalFilename, ResultsAndMessages) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.name;
         EXPECT_EQ(got, c.want) << c.name;
     }
+}
+
+TEST(NameChecks, FailuresGiveTheTextAndTheRuleBroken) {
+    struct Case {
+        const char *check;  // "legal", "at" (name@mapset) or "in" (name in mapset)
+        std::string input;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"legal", "", "the file name is empty"},
+        {"legal", ".hidden", "<.hidden> is not a legal file name: it begins with '.'"},
+        {"legal", "my map", "<my map> is not a legal file name: character < > not allowed"},
+        {"legal", "a\x80", "<a?> is not a legal file name: byte 0x80 not allowed"},
+        {"at", "roads", "<roads> is not qualified as name@mapset: it holds no '@'"},
+        {"at", "@PERMANENT", "<@PERMANENT> is not qualified as name@mapset: the name is empty"},
+        {"at", "roads@", "<roads@> is not qualified as name@mapset: the mapset is empty"},
+        {"at", std::string(GNAME_MAX, 'n') + "@m", "is too long: a name holds at most 255 bytes"},
+        {"in", "roads", "<roads> is not of the form \"name in mapset\": fewer than three words"},
+        {"in", "roads IN PERMANENT", "the second word is not \"in\""},
+        {"in", std::string(GNAME_MAX, 'n') + " in m", "is too long"},
+    };
+    for (const Case &c : cases) {
+        char name[GNAME_MAX], mapset[GMAPSET_MAX];
+        testing::internal::CaptureStderr();
+        int got = std::string(c.check) == "legal" ? G_legal_filename(c.input.c_str())
+                  : std::string(c.check) == "at"
+                      ? G__name_is_fully_qualified(c.input.c_str(), name, mapset)
+                      : G__name_in_mapset(c.input.c_str(), name, mapset);
+        testing::internal::GetCapturedStderr();
+        EXPECT_LE(got, 0) << c.input;
+        EXPECT_NE(std::strstr(G_last_error(), c.reason), nullptr)
+            << c.input << ": " << G_last_error();
+    }
+    // A check that passes leaves the reason alone.
+    char name[GNAME_MAX], mapset[GMAPSET_MAX];
+    ASSERT_EQ(G__name_is_fully_qualified("roads@PERMANENT", name, mapset), 1);
+    ASSERT_EQ(G__name_in_mapset("roads in PERMANENT", name, mapset), 1);
+    ASSERT_EQ(G_legal_filename("roads"), 1);
+    EXPECT_NE(std::strstr(G_last_error(), "is too long"), nullptr);
 }
 
 TEST(LegalFilename, EveryByteFollowsTheRule) {

@@ -27,14 +27,6 @@ using tovak::testing::run_child;
 
 namespace {
 
-#define REQUIRE(cond)                                          \
-    do {                                                       \
-        if (!(cond)) {                                         \
-            std::fprintf(stderr, "%d: %s\n", __LINE__, #cond); \
-            return 1;                                          \
-        }                                                      \
-    } while (0)
-
 #define SKIP_UNLESS_ROOT()                                                         \
     if (geteuid() != 0)                                                            \
     GTEST_SKIP() << "changing priorities and user IDs needs root; run as root (CI does)"
@@ -151,6 +143,18 @@ private:
 };
 
 }  // namespace
+
+// A check that fails in a child names itself and its line.
+TEST(ChildRequire, AFailedCheckIsReportedWithItsExpressionAndLine) {
+    int line = __LINE__ + 2;
+    auto run = run_child([] {
+        REQUIRE(1 + 1 == 3);
+        return 0;
+    });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(":" + std::to_string(line) + ": REQUIRE(1 + 1 == 3) failed\n"), std::string::npos)
+        << run.err;
+}
 
 TEST(Priority, RaisesOnceThenLowers) {
     SKIP_UNLESS_ROOT();

@@ -33,13 +33,21 @@ std::string fast_parent() { return std::filesystem::is_directory("/dev/shm") ? "
 pid_t start_writer(const TestDb &db, std::vector<std::string> args, long kill_at) {
     args.insert(args.begin(), {TOVAK_CRASH_WRITER, db.root()});
     std::vector<std::string> env;
-    for (char **e = environ; *e; ++e)
-        env.emplace_back(*e);
+    std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0";
+    for (char **e = environ; *e; ++e) {
+        std::string_view v = *e;
+        // The first of two entries of a name wins, so the ones set below
+        // replace the inherited ones rather than follow them.
+        if (kill_at >= 0 && v.rfind("ASAN_OPTIONS=", 0) == 0)
+            asan += ":" + std::string(v.substr(13)) + ":verify_asan_link_order=0:detect_leaks=0";
+        else if (kill_at < 0 || (v.rfind("LD_PRELOAD=", 0) != 0 && v.rfind("KILLSHIM_AT=", 0) != 0))
+            env.emplace_back(v);
+    }
     if (kill_at >= 0) {
         env.push_back("LD_PRELOAD=" TOVAK_KILLSHIM);
         env.push_back("KILLSHIM_AT=" + std::to_string(kill_at + 1));  // the shim counts from 1
         // The sanitizer runtime need not come first when the shim does.
-        env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
+        env.push_back(asan);
     }
     std::vector<char *> argv, envp;
     for (auto &a : args)

@@ -1,6 +1,7 @@
 // Window and raster header files: their text, where they go, and failures.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -225,6 +226,30 @@ TEST(PutCellhd, FailedWriteIsReportedAndWindowTooSilently) {
     EXPECT_EQ(files, 2u);
 }
 
+TEST(PutCellhd, AFailedWriteNamesTheFileAndTheCause) {
+    TestDb db;
+    struct Cell_head h = example_header();
+    tovak::FileOps saved = tovak::file_ops;
+    // The disk fills up at the close, when the buffered text goes out.
+    tovak::file_ops.close = [](std::FILE *fp) {
+        std::fclose(fp);
+        errno = ENOSPC;
+        return EOF;
+    };
+    testing::internal::CaptureStderr();
+    int cellhd = G_put_cellhd("elev", &h);
+    std::string cellhd_reason = G_last_error();
+    int window = G_put_window(&h);
+    std::string window_reason = G_last_error();
+    tovak::file_ops = saved;
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(cellhd, -1);
+    EXPECT_EQ(cellhd_reason, "cannot write <" + db.path("cellhd/elev") + ">: No space left on device");
+    EXPECT_EQ(window, -1);
+    EXPECT_EQ(window_reason, "cannot write <" + db.path("WIND") + ">: No space left on device");
+    EXPECT_FALSE(std::filesystem::exists(db.path("cellhd/elev")));
+}
+
 TEST(PutCellhd, KeepsThePermissionsOfTheOldFile) {
     TestDb db;
     struct Cell_head h = example_header();
@@ -238,17 +263,25 @@ TEST(PutCellhd, KeepsThePermissionsOfTheOldFile) {
 
 TEST(ReadCellHead, RefusesDamagedText) {
     std::string good = example_text;
-    struct Case { std::string text; int is_cellhd; int want; };
+    // reason: the text that G_last_error holds after a failure (which line,
+    // which label, which value).
+    struct Case { std::string text; int is_cellhd; int want; const char *reason; };
     const Case cases[] = {
-        {good, 1, 1},
-        {good.substr(0, good.find("format:")), 0, 1},
-        {good.substr(0, good.find("format:")), 1, -1},        // raster header lacks two lines
-        {good + "north:      3\n", 1, -1},                      // repeated line
-        {good + "colour: red\n", 1, -1},                        // unknown label
-        {"proj:       x\n" + good.substr(good.find("zone")), 1, -1},
-        {good.substr(0, good.find("east:")) + "east:       4O0\n" + good.substr(good.find("west:")), 1, -1},
+        {good, 1, 1, ""},
+        {good.substr(0, good.find("format:")), 0, 1, ""},
+        {good.substr(0, good.find("format:")), 1, -1, "no <format:> line"},
+        {good + "north:      3\n", 1, -1, "line 13: label <north> repeats line 3"},
+        {good + "colour: red\n", 1, -1, "line 13: unknown label <colour>"},
+        {good + "just words\n", 1, -1, "line 13 <just words> has no ':'"},
+        {"proj:       x\n" + good.substr(good.find("zone")), 1, -1,
+         "line 1: <x> is not a whole number for <proj:>"},
+        {good.substr(0, good.find("east:")) + "east:       4O0\n" + good.substr(good.find("west:")), 1, -1,
+         "line 5: <4O0> is not a coordinate for <east:>"},
+        {good.substr(0, good.find("n-s")) + "n-s resol:  ten\n" + good.substr(good.find("format:")), 1, -1,
+         "line 10: <ten> is not a resolution for <n-s resol:>"},
     };
     for (const Case &c : cases) {
+        tovak::set_reason("before");
         FILE *fp = fmemopen(const_cast<char *>(c.text.data()), c.text.size(), "r");
         struct Cell_head h {};
         h.rows = -5;
@@ -257,6 +290,9 @@ TEST(ReadCellHead, RefusesDamagedText) {
         EXPECT_EQ(got, c.want) << c.text;
         if (got != 1) {
             EXPECT_EQ(h.rows, -5) << "record changed on failure";
+            EXPECT_NE(std::strstr(G_last_error(), c.reason), nullptr) << G_last_error();
+        } else {
+            EXPECT_STREQ(G_last_error(), "before");
         }
     }
 }

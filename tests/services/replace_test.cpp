@@ -415,6 +415,7 @@ TEST(Replace, NeverFollowsALinkForAnElementDirectory) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(mapset);
+        fs::create_directories(mapset);  // writers never make the mapset itself
         fs::remove_all(outside);
         fs::create_directories(outside + "/PERMANENT");
         TestDb::write(outside + "/elev", "outside\n");
