@@ -9,9 +9,9 @@ namespace {
 
 int check() {
     using namespace tovak::raster;
-    // Looking for the mask is the library's own business: a mapset without
-    // one is no failure of the caller's, so the caller's reason stays.
-    tovak::KeepReason keep;
+    // No mask, or a damaged one, is a state, not a failure: the searches
+    // and opens below leave G_last_error as it was.
+    KeepReason keep;
     // Only the mask's own descriptor is reused: G__ is open to every
     // module, and a flag left standing must never make another map the mask.
     OpenMap *current = G__.auto_mask > 0 ? lookup(G__.mask_fd, reading) : nullptr;

@@ -1,5 +1,6 @@
 // get_row: reading rows of the current window from an open raster map,
 // resampled from the map's grid and masked.
+#include <cerrno>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
@@ -161,11 +162,12 @@ bool read_row(OpenMap &m, void *buf, int row, RASTER_MAP_TYPE type) {
         const auto span = static_cast<std::size_t>(std::int64_t{m.span_hi} - m.span_lo + 1);
         const std::uint64_t at = m.data.rows_at + static_cast<std::uint64_t>(mr) * m.row_bytes +
                                  static_cast<std::uint64_t>(m.span_lo) * size;
+        errno = 0;
         if (at + span * size > m.file_size)
-            return false;
+            return row_fails(m, mr, nullptr);
         m.scratch.resize(span * size);
         if (!read_at(m.data_fd, m.scratch.data(), m.scratch.size(), static_cast<off_t>(at)))
-            return false;
+            return row_fails(m, mr, nullptr);
         if (m.data.version == 2)
             from_little_endian(m.scratch.data(), span, size);
     } else {
@@ -203,13 +205,21 @@ bool read_row(OpenMap &m, void *buf, int row, RASTER_MAP_TYPE type) {
 extern "C" int G_get_raster_row(int fd, void *buf, int row, RASTER_MAP_TYPE map_type) {
     return tovak::guarded(-1, [&] {
         using namespace tovak::raster;
-        OpenMap *map = lookup(fd, reading);
-        if (!map || !buf || !valid_type(map_type))
+        OpenMap *map = lookup_or_fail(fd, reading);
+        if (!map)
+            return -1;
+        if (!buf)
+            return tovak::fail(-1, "raster map <%s>: no buffer for row %d (null)", map->name.c_str(), row);
+        if (type_refused(map_type, map->name))
             return -1;
         G__init_window();
-        const int cols = G__.window.cols;
-        if (row < 0 || row >= G__.window.rows || cols <= 0)
-            return -1;
+        const int rows = G__.window.rows, cols = G__.window.cols;
+        if (rows <= 0 || cols <= 0)
+            return tovak::fail(-1, "raster map <%s>: the window has no cells (%d rows, %d columns)",
+                               map->name.c_str(), rows, cols);
+        if (row < 0 || row >= rows)
+            return tovak::fail(-1, "row %d is outside the window of raster map <%s> (%d rows)", row,
+                               map->name.c_str(), rows);
         if (!read_row(*map, buf, row, map_type))
             return -1;
         if (G__.auto_mask > 0 && !map->is_mask && !apply_mask(buf, row, map_type, cols))

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "gis.h"
-#include "internal.hpp"
+#include "raster.hpp"
 
 namespace {
 
@@ -26,8 +26,17 @@ int G__mask_info(char *name, char *mapset) {
     copy_bounded(name, "MASK", GNAME_MAX);
     copy_bounded(mapset, G_mapset(), GMAPSET_MAX);
     // Only the current mapset counts; an empty name would search others.
-    if (!*mapset || !G_find_cell(name, mapset))
-        return -1;
+    if (!*mapset)
+        return tovak::fail(-1, "no mask: no raster map <MASK> without a current mapset");
+    bool found = false;
+    {
+        tovak::raster::KeepReason keep;
+        found = G_find_cell(name, mapset) != nullptr;
+    }
+    if (!found)
+        return tovak::fail(-1, "no mask: no raster map <MASK> in mapset <%s>", mapset);
+    // A failed reclass query is no failure: the mask is then itself.
+    tovak::raster::KeepReason keep;
     if (G_is_reclass(name, mapset, rname, rmapset) > 0) {
         copy_bounded(name, rname, GNAME_MAX);
         copy_bounded(mapset, rmapset, GMAPSET_MAX);
@@ -38,9 +47,9 @@ int G__mask_info(char *name, char *mapset) {
 char *G_mask_info(void) {
     char name[GNAME_MAX];
     char mapset[GMAPSET_MAX];
+    // "none" is an answer, not a failure.
+    tovak::raster::KeepReason keep;
 
-    // No mask is an answer ("none"), not a failure: the reason stays.
-    tovak::KeepReason keep;
     switch (G__mask_info(name, mapset)) {
     case 1:
         std::snprintf(text, sizeof text, "<%s> in mapset <%s>", name, mapset);

@@ -1,4 +1,4 @@
-// opencell: opening and closing raster maps.
+// opencell: opening and closing raster maps, and abandoning a new one.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,38 +15,62 @@ using tovak::raster::OpenMap;
 
 // The compression that TOVAK_COMPRESSION chooses for new maps: "zstd" (also
 // when unset or empty) or "none".  False for any other value.
-bool chosen_codec(Codec &codec) {
+bool chosen_codec(Codec &codec, const std::string &label) {
     const char *v = G_getenv("TOVAK_COMPRESSION");
     if (!v || !*v || std::strcmp(v, "zstd") == 0)
         codec = Codec::zstd;
     else if (std::strcmp(v, "none") == 0)
         codec = Codec::none;
-    else
+    else {
+        tovak::set_reason("cannot create raster map <%s>: TOVAK_COMPRESSION <%s> is neither zstd nor none",
+                          label.c_str(), v);
         return false;
+    }
     return true;
 }
 
-// A window that a map can be written over: one that the reader takes and
-// that the header text holds as it is - finite edges, resolutions that are
-// positive and do not print as 0 - so that a map reported as written
-// always opens.  The text is read back to be sure.
-bool writable_window(const Cell_head &w) {
+// Why a map cannot be written over window w, or null when it can: the
+// reader must take the window, and the header text must hold it as it is
+// (finite edges, resolutions that are positive and do not print as 0),
+// so that a map reported as written always opens.  The text is read back
+// to be sure.
+const char *window_refused(const Cell_head &w) {
+    if (w.rows <= 0 || w.cols <= 0)
+        return "the window has no cells";
+    if (!std::isfinite(w.north) || !std::isfinite(w.south) || !std::isfinite(w.east) || !std::isfinite(w.west))
+        return "an edge of the window is not finite";
     if (!tovak::raster::sound_grid(w))
-        return false;
+        return "a resolution of the window is not a positive finite number";
     Cell_head back{};
-    return tovak::raster::parse_header_text(tovak::raster::header_text_of(w), back) &&
-           tovak::raster::sound_grid(back) && back.rows == w.rows && back.cols == w.cols;
+    if (!tovak::raster::parse_header_text(tovak::raster::header_text_of(w), back) ||
+        !tovak::raster::sound_grid(back) || back.rows != w.rows || back.cols != w.cols)
+        return "the window does not survive its header text (a resolution too fine to write)";
+    return nullptr;
 }
 
 int open_new(const char *name, RASTER_MAP_TYPE type) {
-    if (!name || !tovak::is_legal_file_name(name) || !tovak::raster::valid_type(type))
+    if (!name)
+        return tovak::fail(-1, "cannot create a raster map without a name (null)");
+    const std::string label = std::string(name) + "@" + G_mapset();
+    if (!tovak::is_legal_file_name(name))
+        return tovak::fail(-1, "cannot create raster map <%s>: <%s> is not a legal map name", name, name);
+    if (tovak::raster::type_refused(type, label))
         return -1;
-    G__init_window();
-    const Cell_head &w = G__.window;
+    Cell_head w{};
+    {
+        tovak::raster::KeepReason steps(true);
+        if (G_get_set_window(&w) != 0)
+            return tovak::fail(-1, "cannot create raster map <%s>: %s", label.c_str(),
+                               steps.cause("there is no window").c_str());
+    }
+    if (const char *why = window_refused(w))
+        return tovak::fail(-1, "cannot create raster map <%s>: %s (%d rows, %d columns, resolutions %g and %g)",
+                           label.c_str(), why, w.rows, w.cols, w.ns_res, w.ew_res);
     Codec codec = Codec::zstd;
-    if (!writable_window(w) || !chosen_codec(codec))
+    if (!chosen_codec(codec, label))
         return -1;
     auto map = std::make_unique<OpenMap>();
+    map->name = label;
     map->type = type;
     map->head = w;
     map->row_bytes = static_cast<std::size_t>(w.cols) * tovak::raster::type_bytes(type);
@@ -66,7 +90,11 @@ int G_open_raster_new(const char *name, RASTER_MAP_TYPE map_type) {
 
 int G_open_cell_old(const char *name, const char *mapset) {
     return tovak::guarded(-1, [&] {
-        G__check_for_auto_masking();
+        {
+            // A mask that is missing or damaged is no failure of this call.
+            tovak::raster::KeepReason keep;
+            G__check_for_auto_masking();
+        }
         OpenMap *map = tovak::raster::open_for_reading(name, mapset);
         if (!map)
             return -1;
@@ -89,7 +117,18 @@ int G_close_cell(int fd) {
             tovak::raster::release(fd);
             return 1;
         }
-        return -1;
+        return tovak::fail(-1, "descriptor %d is not an open raster map", fd);
+    });
+}
+
+int G_unopen_cell(int fd) {
+    return tovak::guarded(-1, [&] {
+        // The map's rows are only in its temporary file, which goes with
+        // the writer; the map of that name was never touched.
+        if (!tovak::raster::lookup_or_fail(fd, tovak::raster::writing))
+            return -1;
+        tovak::raster::release(fd);
+        return 1;
     });
 }
 
@@ -98,7 +137,7 @@ RASTER_MAP_TYPE G_get_raster_map_type(int fd) {
         return map->type;
     if (OpenMap *map = tovak::raster::lookup(fd, tovak::raster::writing))
         return map->type;
-    return -1;
+    return tovak::fail(-1, "descriptor %d is not an open raster map", fd);
 }
 
 }  // extern "C"

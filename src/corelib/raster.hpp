@@ -170,8 +170,13 @@ public:
 
 private:
     bool flush();
+    // Records, when ok is false, the failed write and errno's reason.
+    bool written(bool ok);
+    // Records "cannot <verb> raster map <name@mapset>: <cause>"; false.
+    bool because(const char *verb, const std::string &cause);
 
-    std::string name_;
+    std::string name_, label_;  // the map's name; "name@mapset"
+    std::string path_;          // where its data file goes
     Replacement data_;
     int fd_ = -1;
     DataHead head_;
@@ -185,6 +190,8 @@ private:
 
 // One open map.
 struct OpenMap {
+    std::string name;       // "name@mapset", as failures name the map
+    std::string data_path;  // its data file (a reclass map's: the base's)
     RASTER_MAP_TYPE type = CELL_TYPE;
     struct Cell_head head {};  // the map's grid
     std::size_t row_bytes = 0; // head.cols values of type
@@ -231,11 +238,24 @@ void replace(int fd, OpenMap *map) noexcept;
 void release(int fd) noexcept;
 
 // Opens name (possibly "name@mapset") of mapset for reading, following
-// reclass maps; null when it cannot.
+// reclass maps; null, with the reason recorded, when it cannot.
 OpenMap *open_for_reading(const char *name, const char *mapset);
+// Records why G_find_cell(name, mapset) found nothing: "raster map <name>
+// not found: <cause>", the cause being what is missing (the database, the
+// location, the mapset, the header) or wrong (an illegal name).
+void reason_not_found(const char *name, const char *mapset);
+// The open map behind fd in that mode; null, with the reason recorded,
+// for a descriptor that is not a map open in that mode.
+OpenMap *lookup_or_fail(int fd, OpenMode mode);
+// The reason of a type code that is not a cell type; false for one.
+bool type_refused(int map_type, const std::string &map);
 // Reads row mr of the map's own grid (0 <= mr < rows) into dst: cols values
 // of the map's type.  False when the data file cannot supply it.
 bool read_map_row(OpenMap &map, int mr, void *dst);
+
+// Records why row mr of the map's grid cannot be read and gives false:
+// why, or else errno's text, or else (errno 0) a file cut short.
+bool row_fails(const OpenMap &m, int mr, const char *why);
 
 // Reads window row `row` of map into buf as n values of type, without
 // the mask.  False when the data file cannot supply the row.
@@ -265,6 +285,30 @@ void header_chosen(const char *name);
 // The replaceable write(2) under G_write_zeros, so tests can make a write
 // short, interrupted or failing.
 extern ssize_t (*write_fn)(int fd, const void *buf, std::size_t n);
+
+// Keeps G_last_error as it was across calls whose failures are no failure
+// of the caller's (the mask check, a search that may find nothing), so
+// that a call that succeeds leaves the reason as it was.  With clear set,
+// the reason is emptied meanwhile, so that cause() tells what the steps
+// below recorded when they failed.
+class KeepReason {
+public:
+    explicit KeepReason(bool clear = false) noexcept;
+    ~KeepReason();
+    KeepReason(const KeepReason &) = delete;
+    KeepReason &operator=(const KeepReason &) = delete;
+    // The reason recorded since (fallback when none), for the caller to
+    // name as the cause of its own failure: G_last_error is then left to
+    // the caller.
+    std::string cause(const char *fallback);
+    // Leaves the reason recorded since in place (a failure of the caller's
+    // own, recorded after this was made).
+    void keep_new() noexcept { restore_ = false; }
+
+private:
+    char saved_[1024];
+    bool restore_ = true;
+};
 
 // --- the mask, for the modules outside the store ----------------------
 

@@ -47,7 +47,7 @@ int get_range(const char *name, const char *mapset, DCELL *min, DCELL *max) {
         std::vector<DCELL> row(static_cast<std::size_t>(map->head.cols));
         for (int r = 0; r < map->head.rows; ++r) {
             if (!tovak::raster::read_map_row(*map, r, raw.data()))
-                return -1;
+                return -1;  // the reason names the row
             tovak::raster::convert(raw.data(), map->type, row.data(), DCELL_TYPE, map->head.cols);
             widen(row, any, lo, hi);
         }

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "internal.hpp"
 #include "raster.hpp"
@@ -77,38 +79,117 @@ bool load_index(OpenMap &m) {
     return true;
 }
 
+bool cannot_read(const std::string &label, const char *what, const std::string &path);
+
 // The header text and the start of the data file of one map, read so that
 // they belong together: the header is read before and after the data file
 // is opened, and must not change in between.  (A writer renames the data
-// file first, the header second.)
-bool read_pair(const std::string &head_path, const std::string &data_path, OpenMap &m,
-               std::string &text, std::string &start) {
+// file first, the header second.)  label names the map in the reasons.
+bool read_pair(const std::string &label, const std::string &head_path, const std::string &data_path,
+               OpenMap &m, std::string &text, std::string &start) {
     for (int attempt = 0; attempt < max_attempts; ++attempt) {
         std::string again;
         if (!read_small_file(head_path, max_header_text, text))
-            return false;
+            return cannot_read(label, "header", head_path);
         if (m.data_fd >= 0)
             ::close(m.data_fd);
         m.data_fd = ::open(data_path.c_str(), O_RDONLY | O_CLOEXEC);
         if (m.data_fd < 0)
-            return false;
+            return cannot_read(label, "data file", data_path);
         start.resize(data_start_max);
         ssize_t got = 0;
         do
             got = ::pread(m.data_fd, start.data(), start.size(), 0);
         while (got < 0 && errno == EINTR);
         if (got < 0)
-            return false;
+            return cannot_read(label, "data file", data_path);
         start.resize(static_cast<std::size_t>(got));
         if (!read_small_file(head_path, max_header_text, again))
-            return false;
+            return cannot_read(label, "header", head_path);
         if (again == text)
             return true;
     }
+    set_reason("raster map <%s>: its header changed %d times while it was opened", label.c_str(), max_attempts);
     return false;
 }
 
+// Records the reason of a header or data file that cannot be read (errno
+// says why; 0 for a file that is no regular file or too long).
+bool cannot_read(const std::string &label, const char *what, const std::string &path) {
+    const int err = errno;
+    set_reason("raster map <%s>: cannot read its %s <%s>: %s", label.c_str(), what, path.c_str(),
+               err ? std::strerror(err) : "not a regular file of at most 12288 bytes");
+    return false;
+}
+
+// Records why a map is damaged and gives null.
+OpenMap *damaged(const std::string &label, const char *why, const std::string &path) {
+    set_reason("raster map <%s>: %s <%s> is damaged", label.c_str(), why, path.c_str());
+    return nullptr;
+}
+
+bool directory_exists(const std::string &path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Why a search of the mapsets in `where` (or of the current mapset and
+// PERMANENT when it is empty) finds no header of bare.
+std::string missing_cause(const std::string &bare, const std::string &where) {
+    const char *dbase = G_getenv("GISDBASE");
+    const char *location = G_getenv("LOCATION_NAME");
+    if (!is_legal_file_name(bare))
+        return "<" + bare + "> is not a legal map name";
+    if (!dbase || !*dbase)
+        return "GISDBASE is not set";
+    if (!location || !*location)
+        return "LOCATION_NAME is not set";
+    if (!is_legal_file_name(location))
+        return "<" + std::string(location) + "> is not a legal location name";
+    if (!directory_exists(std::string(dbase) + "/" + location))
+        return "no location <" + std::string(location) + "> in database <" + dbase + ">";
+    std::vector<std::string> mapsets;
+    if (!where.empty())
+        mapsets.push_back(where);
+    else if (*G_mapset())
+        mapsets = {G_mapset(), "PERMANENT"};
+    else
+        mapsets = {"PERMANENT"};
+    std::string cause;
+    for (const std::string &m : mapsets) {
+        if (!cause.empty())
+            cause += ", ";
+        if (!is_legal_file_name(m))
+            cause += "<" + m + "> is not a legal mapset name";
+        else if (!directory_exists(mapset_path(m)))
+            cause += "no mapset <" + m + "> in location <" + location + ">";
+        else
+            cause += "no header cellhd/" + bare + " in mapset <" + m + ">";
+    }
+    return cause;
+}
+
 }  // namespace
+
+void reason_not_found(const char *name, const char *mapset) {
+    if (!name) {
+        set_reason("no raster map name given (null)");
+        return;
+    }
+    std::string bare = name;
+    std::string where = mapset ? mapset : "";
+    if (auto at = bare.find('@'); at != std::string::npos) {
+        std::string qualifier = bare.substr(at + 1);
+        bare.resize(at);
+        if (!where.empty() && where != qualifier) {
+            set_reason("raster map <%s> not found: the name says mapset <%s>, the call mapset <%s>", name,
+                       qualifier.c_str(), where.c_str());
+            return;
+        }
+        where = qualifier;
+    }
+    set_reason("raster map <%s> not found: %s", name, missing_cause(bare, where).c_str());
+}
 
 bool sound_grid(const Cell_head &h) noexcept {
     return std::isfinite(h.north) && std::isfinite(h.south) && std::isfinite(h.east) &&
@@ -184,35 +265,52 @@ bool read_small_file(const std::string &path, std::size_t max, std::string &out)
 }
 
 OpenMap *open_for_reading(const char *name, const char *mapset) {
-    if (!name)
+    if (!name) {
+        reason_not_found(name, mapset);
         return nullptr;
+    }
     std::string want = name;
     std::string where = mapset ? mapset : "";
+    std::string opened;  // "name@mapset" of the map asked for
     for (int depth = 0; depth <= max_reclass_depth; ++depth) {
         const char *found = G_find_cell(want.c_str(), where.c_str());
-        if (!found)
+        if (!found) {
+            reason_not_found(want.c_str(), where.c_str());
+            if (depth > 0) {
+                const std::string why = G_last_error();
+                set_reason("raster map <%s> is a reclass of a map that is missing: %s", opened.c_str(), why.c_str());
+            }
             return nullptr;
+        }
         where = found;
         want.resize(std::min(want.size(), want.find('@')));
+        const std::string label = want + "@" + where;
+        if (depth == 0)
+            opened = label;
         std::string data_path = file_path("cell", want.c_str(), where);
         std::string head_path = file_path("cellhd", want.c_str(), where);
-        if (data_path.empty() || head_path.empty())
+        if (data_path.empty() || head_path.empty()) {
+            reason_not_found(label.c_str(), nullptr);
             return nullptr;
+        }
         auto map = std::make_unique<OpenMap>();
         std::string text, start;
-        if (!read_pair(head_path, data_path, *map, text, start))
+        errno = 0;
+        if (!read_pair(label, head_path, data_path, *map, text, start))
             return nullptr;
         DataKind k = parse_data_start(start);
         if (k.kind == DataKind::bad)
-            return nullptr;
+            return damaged(label, "data file", data_path);
         if (k.kind == DataKind::reclass) {
             want = k.name;
             where = k.mapset;
             continue;
         }
         struct stat st {};
-        if (::fstat(map->data_fd, &st) != 0)
+        if (::fstat(map->data_fd, &st) != 0) {
+            cannot_read(label, "data file", data_path);
             return nullptr;
+        }
         map->file_size = static_cast<std::uint64_t>(st.st_size);
         map->data = std::move(k.head);
         Cell_head h{};
@@ -220,25 +318,32 @@ OpenMap *open_for_reading(const char *name, const char *mapset) {
             // The first layout has no grid of its own: its header is it.
             if (!parse_header_text(text, h) || h.rows != map->data.rows || h.cols != map->data.cols ||
                 !sound_grid(h))
-                return nullptr;
+                return damaged(label, "header (the grid of its data file)", head_path);
         } else if (!choose_grid(text, map->data, h)) {
-            return nullptr;
+            return damaged(label, "the header text inside data file", data_path);
         }
+        map->name = opened;
+        map->data_path = data_path;
         map->type = map->data.type;
         map->head = h;
         map->row_bytes = static_cast<std::size_t>(h.cols) * type_bytes(map->type);
         if (map->data.codec == Codec::zstd && !load_index(*map))
-            return nullptr;
+            return damaged(label, "the row index of data file", data_path);
         return map.release();
     }
-    return nullptr;  // a chain too long, or a loop
+    set_reason("raster map <%s>: a chain of more than %d reclass maps, or a loop", opened.c_str(),
+               max_reclass_depth);
+    return nullptr;
 }
 
 bool read_map_row(OpenMap &m, int mr, void *dst) {
     if (m.data.codec == Codec::none) {
         const std::uint64_t at = m.data.rows_at + static_cast<std::uint64_t>(mr) * m.row_bytes;
-        if (at + m.row_bytes > m.file_size || !read_at(m.data_fd, dst, m.row_bytes, static_cast<off_t>(at)))
-            return false;
+        errno = 0;
+        if (at + m.row_bytes > m.file_size)
+            return row_fails(m, mr, nullptr);
+        if (!read_at(m.data_fd, dst, m.row_bytes, static_cast<off_t>(at)))
+            return row_fails(m, mr, nullptr);
         if (m.data.version == 2)
             from_little_endian(dst, static_cast<std::size_t>(m.head.cols), type_bytes(m.type));
         return true;
@@ -249,17 +354,32 @@ bool read_map_row(OpenMap &m, int mr, void *dst) {
         const std::uint64_t n = hi - lo;
         m.cached_at = UINT64_MAX;
         if (n > stored_row_max(m.row_bytes))
-            return false;
+            return row_fails(m, mr, "does not decode (too many stored bytes)");
         m.stored.resize(n);
         m.cached.resize(m.row_bytes);
-        if (!read_at(m.data_fd, m.stored.data(), n, static_cast<off_t>(lo)) ||
-            !decode_row({reinterpret_cast<const char *>(m.stored.data()), n}, m.type, m.head.cols, m.cached.data(),
+        errno = 0;
+        if (!read_at(m.data_fd, m.stored.data(), n, static_cast<off_t>(lo)))
+            return row_fails(m, mr, nullptr);
+        if (!decode_row({reinterpret_cast<const char *>(m.stored.data()), n}, m.type, m.head.cols, m.cached.data(),
                         m.work, m.decoder))
-            return false;
+            return row_fails(m, mr, "does not decode");
         m.cached_at = lo;
     }
     std::memcpy(dst, m.cached.data(), m.row_bytes);
     return true;
+}
+
+bool row_fails(const OpenMap &m, int mr, const char *why) {
+    const int err = errno;
+    if (why)
+        set_reason("raster map <%s>: row %d of data file <%s> %s", m.name.c_str(), mr, m.data_path.c_str(), why);
+    else if (err)
+        set_reason("raster map <%s>: row %d of data file <%s> cannot be read: %s", m.name.c_str(), mr,
+                   m.data_path.c_str(), std::strerror(err));
+    else
+        set_reason("raster map <%s>: row %d lies beyond the end of data file <%s> (cut short)", m.name.c_str(), mr,
+                   m.data_path.c_str());
+    return false;
 }
 
 }  // namespace tovak::raster

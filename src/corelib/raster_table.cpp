@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstring>
 
 #include "raster.hpp"
 
@@ -34,6 +35,25 @@ OpenMap *lookup(int fd, OpenMode mode) noexcept {
     return maps[static_cast<std::size_t>(fd)];
 }
 
+OpenMap *lookup_or_fail(int fd, OpenMode mode) {
+    if (OpenMap *map = lookup(fd, mode))
+        return map;
+    const OpenMode other = mode == reading ? writing : reading;
+    if (OpenMap *map = lookup(fd, other))
+        set_reason("descriptor %d is raster map <%s> open for %s, not for %s", fd, map->name.c_str(),
+                   other == reading ? "reading" : "writing", mode == reading ? "reading" : "writing");
+    else
+        set_reason("descriptor %d is not an open raster map", fd);
+    return nullptr;
+}
+
+bool type_refused(int map_type, const std::string &map) {
+    if (valid_type(map_type))
+        return false;
+    set_reason("raster map <%s>: map type %d is not CELL_TYPE, FCELL_TYPE or DCELL_TYPE", map.c_str(), map_type);
+    return true;
+}
+
 int install(OpenMap *map, OpenMode mode) noexcept {
     for (std::size_t fd = 0; fd < maps.size(); ++fd) {
         if (!maps[fd]) {
@@ -42,6 +62,7 @@ int install(OpenMap *map, OpenMode mode) noexcept {
             return static_cast<int>(fd);
         }
     }
+    set_reason("raster map <%s>: no free descriptor (%d maps are open)", map->name.c_str(), G_MAX_OPEN_RASTERS);
     delete map;
     return -1;
 }
@@ -59,6 +80,24 @@ void release(int fd) noexcept {
     modes[static_cast<std::size_t>(fd)] = closed;
     if (fd == G__.mask_fd && G__.auto_mask > 0)
         G__.auto_mask = 0;
+}
+
+KeepReason::KeepReason(bool clear) noexcept {
+    std::strncpy(saved_, G_last_error(), sizeof saved_ - 1);
+    saved_[sizeof saved_ - 1] = '\0';
+    if (clear)
+        set_reason("%s", "");
+}
+
+KeepReason::~KeepReason() {
+    if (restore_)
+        set_reason("%s", saved_);
+}
+
+std::string KeepReason::cause(const char *fallback) {
+    restore_ = false;
+    std::string why = G_last_error();
+    return why.empty() ? fallback : why;
 }
 
 int mask_descriptor() noexcept {

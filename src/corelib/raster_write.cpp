@@ -33,12 +33,15 @@ namespace {
 // Rows are gathered into writes of about this many bytes.
 constexpr std::size_t flush_bytes = std::size_t{1} << 20;
 
+// Writes n bytes at offset: false, with errno set, when they do not all go.
 bool write_at(int fd, const void *buf, std::size_t n, off_t offset) noexcept {
     const auto *p = static_cast<const unsigned char *>(buf);
     while (n > 0) {
         ssize_t put = ::pwrite(fd, p, n, offset);
         if (put < 0 && errno == EINTR)
             continue;
+        if (put == 0)
+            errno = ENOSPC;  // a write that takes nothing will never take the rest
         if (put <= 0)
             return false;
         p += put;
@@ -95,8 +98,16 @@ pid_t writer_of(std::string_view name) {
 MapWriter::MapWriter() = default;
 MapWriter::~MapWriter() = default;
 
+bool MapWriter::written(bool ok) {
+    if (!ok)
+        set_reason("cannot write raster map <%s>: data file <%s>: %s", label_.c_str(), path_.c_str(),
+                   std::strerror(errno ? errno : EIO));
+    return ok;
+}
+
 bool MapWriter::begin(const char *name, RASTER_MAP_TYPE type, const Cell_head &window, Codec codec) {
     name_ = name;
+    label_ = name_ + "@" + G_mapset();
     head_.version = 2;
     head_.type = type;
     head_.rows = window.rows;
@@ -119,17 +130,23 @@ bool MapWriter::begin(const char *name, RASTER_MAP_TYPE type, const Cell_head &w
     }
     sweep_element("cell");
     sweep_element("cellhd");
-    std::string path = new_file_path("cell", name);
-    if (path.empty() || !data_.begin(path))
-        return false;
+    KeepReason steps(true);
+    path_ = new_file_path("cell", name);
+    if (path_.empty() || !data_.begin(path_))
+        return because("create", steps.cause("cannot make its data file in element cell"));
     fd_ = fileno(data_.stream());
-    return write_at(fd_, start.data(), start.size(), 0);
+    return written(write_at(fd_, start.data(), start.size(), 0));
 }
 
 bool MapWriter::flush() {
     bool ok = write_at(fd_, pending_.data(), pending_.size(), static_cast<off_t>(end_ - pending_.size()));
     pending_.clear();
-    return ok;
+    return written(ok);
+}
+
+bool MapWriter::because(const char *verb, const std::string &cause) {
+    set_reason("cannot %s raster map <%s>: %s", verb, label_.c_str(), cause.c_str());
+    return false;
 }
 
 bool MapWriter::put(const void *values) {
@@ -142,8 +159,10 @@ bool MapWriter::put(const void *values) {
     std::string_view bytes;
     if (encoder_) {
         bytes = encoder_->encode(values);
-        if (bytes.empty())
+        if (bytes.empty()) {
+            set_reason("cannot write raster map <%s>: row %d does not compress", label_.c_str(), rows_written);
             return false;
+        }
         index_[static_cast<std::size_t>(rows_written)] = end_;
         // A row stored just as the one before it takes no bytes: its start
         // is the next row's, and readers take the row before's bytes.
@@ -165,8 +184,10 @@ bool MapWriter::put(const void *values) {
 }
 
 bool MapWriter::finish() {
-    if (failed)
+    if (failed) {
+        set_reason("cannot write raster map <%s>: a row was lost to a failed write", label_.c_str());
         return false;
+    }
     if (rows_written < head_.rows) {
         row.resize(row_bytes_);
         G_set_null_value(row.data(), head_.cols, head_.type);
@@ -179,22 +200,27 @@ bool MapWriter::finish() {
     if (encoder_) {
         index_.back() = end_;
         to_little_endian(index_.data(), index_.size(), 8);
-        if (!write_at(fd_, index_.data(), index_.size() * 8, static_cast<off_t>(head_.rows_at)))
+        if (!written(write_at(fd_, index_.data(), index_.size() * 8, static_cast<off_t>(head_.rows_at))))
             return false;
     }
     // The header in place now is the one this map replaces.
+    KeepReason steps(true);
     const std::string head_path = new_file_path("cellhd", name_.c_str());
     std::string old_text;
     const bool had_header = !head_path.empty() && ::access(head_path.c_str(), F_OK) == 0;
     head_.replaced = had_header && read_small_file(head_path, max_header_text, old_text) ? text_hash(old_text) : 0;
     if (head_path.empty())
-        return false;
+        return because("write", steps.cause("cannot use element cellhd"));
     const std::string start = encode_head(head_);
-    if (!write_at(fd_, start.data(), start.size(), 0))
+    if (!written(write_at(fd_, start.data(), start.size(), 0))) {
+        steps.keep_new();
         return false;
+    }
 
     fd_ = -1;
-    return install_map(name_, data_, head_.header_text, had_header);
+    if (install_map(name_, data_, head_.header_text, had_header))
+        return true;
+    return because("write", steps.cause("cannot put its files in place"));
 }
 
 bool install_map(const std::string &name, Replacement &data, std::string_view header_text, bool had_header) {

@@ -35,46 +35,58 @@ std::string bare_name(const char *name) {
 }
 
 int put_reclass(const char *name, const char *base_name, const char *base_mapset) {
-    if (!name || !base_name || !tovak::is_legal_file_name(name))
-        return -1;
+    if (!name || !base_name)
+        return tovak::fail(-1, "cannot make reclass map <%s>: no %s given (null)", name ? name : "",
+                           name ? "base map" : "name");
+    const std::string label = std::string(name) + "@" + G_mapset();
+    if (!tovak::is_legal_file_name(name))
+        return tovak::fail(-1, "cannot make reclass map <%s>: <%s> is not a legal map name", name, name);
     const char *found = G_find_cell(base_name, base_mapset);
-    if (!found)
-        return -1;
+    if (!found) {
+        tovak::raster::reason_not_found(base_name, base_mapset);
+        const std::string why = G_last_error();
+        return tovak::fail(-1, "cannot make reclass map <%s>: its base %s", label.c_str(), why.c_str());
+    }
     std::string mapset = found;
     std::string base = bare_name(base_name);
     if (base == name && mapset == G_mapset())
-        return -1;  // a map cannot stand for itself
+        return tovak::fail(-1, "cannot make reclass map <%s>: a map cannot stand for itself", label.c_str());
     struct Cell_head head {};
     std::FILE *fp = G_fopen_old("cellhd", base.c_str(), mapset.c_str());
     if (!fp)
-        return -1;
+        return tovak::fail(-1, "cannot make reclass map <%s>: cannot read the header of base map <%s@%s>: %s",
+                           label.c_str(), base.c_str(), mapset.c_str(), std::strerror(errno ? errno : EIO));
     int ok = G__read_Cell_head(fp, &head, 1);
     std::fclose(fp);
     if (ok != 1)
-        return -1;
+        return tovak::fail(-1, "cannot make reclass map <%s>: the header of base map <%s@%s> is damaged",
+                           label.c_str(), base.c_str(), mapset.c_str());
     // The record and the copy of the header go in place as a new map does:
     // the record is the map, and a failure leaves the old map whole.
+    tovak::raster::KeepReason steps(true);
     tovak::raster::sweep_element("cell");
     tovak::raster::sweep_element("cellhd");
     const std::string data_path = tovak::new_file_path("cell", name);
     const std::string head_path = tovak::new_file_path("cellhd", name);
     tovak::Replacement record;
     if (data_path.empty() || head_path.empty() || !record.begin(data_path))
-        return -1;
+        return tovak::fail(-1, "cannot make reclass map <%s>: %s", label.c_str(),
+                           steps.cause("cannot make its files in elements cell and cellhd").c_str());
     const std::string text = tovak::raster::reclass_record(base, mapset);
     std::fwrite(text.data(), 1, text.size(), record.stream());
     const bool had_header = ::access(head_path.c_str(), F_OK) == 0;
     if (!tovak::raster::install_map(name, record, tovak::raster::header_text_of(head), had_header))
-        return -1;
+        return tovak::fail(-1, "cannot make reclass map <%s>: %s", label.c_str(),
+                           steps.cause("cannot put its files in place").c_str());
     return 1;
 }
 
 int is_reclass(const char *name, const char *mapset, char *rname, char *rmapset) {
-    if (!name)
+    const char *found = name ? G_find_cell(name, mapset) : nullptr;
+    if (!found) {
+        tovak::raster::reason_not_found(name, mapset);
         return -1;
-    const char *found = G_find_cell(name, mapset);
-    if (!found)
-        return -1;
+    }
     tovak::raster::DataKind k = read_kind(bare_name(name), found);
     if (k.kind != tovak::raster::DataKind::reclass)
         return 0;

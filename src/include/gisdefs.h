@@ -396,6 +396,15 @@ G_API void *G_incr_void_ptr(const void *p, size_t size);
  * except G_close_cell and G_put_reclass, which warn "Unable to create
  * header file for [<map>]" when the new map went in place but its header
  * text could not (the map then reads as the new map all the same).
+ *
+ * Every failure below records its reason for G_last_error, naming the map
+ * (as "name@mapset" once it is found) or the descriptor, and the cause:
+ * "raster map <egm96@nosuchmapset> not found: no mapset <nosuchmapset> in
+ * location <world>", "row 721 is outside the window of raster map
+ * <egm96@PERMANENT> (721 rows)", "descriptor 5 is not an open raster
+ * map", "raster map <elev@user1>: row 3 put after its last row (3 rows)",
+ * "cannot create raster map <elev@user1>: the window has no cells ...",
+ * "raster map <x@user1>: row 12 of data file <...> does not decode".
  */
 
 /* Opens a new raster map name in the current mapset for writing, in
@@ -425,6 +434,12 @@ G_API int G_put_raster_row(int fd, const void *buf, RASTER_MAP_TYPE map_type);
  * descriptor is free afterwards, also when the result is -1.  Closing the
  * mask's descriptor takes the mask out of force until the next check. */
 G_API int G_close_cell(int fd);
+/* Abandons a map opened for writing by G_open_raster_new: nothing of it
+ * is kept (its temporary file is removed), the map of that name, if any,
+ * stays exactly as it was, and the descriptor is free.  1, or -1 (with
+ * the reason) for a descriptor that is not a map open for writing (a map
+ * open for reading stays open). */
+G_API int G_unopen_cell(int fd);
 
 /* Opens raster map name (or "name@mapset") for reading.  mapset null or
  * "" searches the current mapset, then PERMANENT.  A reclass map opens
@@ -432,6 +447,18 @@ G_API int G_close_cell(int fd);
  * descriptor, or -1 when the map is not found, its header or data file is
  * missing or damaged, or no descriptor is free. */
 G_API int G_open_cell_old(const char *name, const char *mapset);
+/* Fills cellhd with the header of raster map name (or "name@mapset";
+ * mapset null or "" searches as G_open_cell_old does) exactly as
+ * G_open_cell_old uses it: all twelve members, format and compressed
+ * included.  Where the header file is stale (a rewrite stopped between
+ * putting the data file and the header in place) or cannot belong to the
+ * data file, the grid the data file was written with is given, as the
+ * store reads the map; a header written on purpose since by G_put_cellhd
+ * is given as it is.  A reclass map gives its own header (the copy that
+ * G_put_reclass made, or one written since), not its base map's.  0, or
+ * -1 with the reason for G_last_error (cellhd then unchanged) when the
+ * map is not found or its header or data file is missing or damaged. */
+G_API int G_get_cellhd(const char *name, const char *mapset, struct Cell_head *cellhd);
 /* The map type code of an open map, or -1 for a bad descriptor. */
 G_API RASTER_MAP_TYPE G_get_raster_map_type(int fd);
 /* Fills buf (room for G_window_cols() values, as the row buffers give)

@@ -220,6 +220,12 @@ TEST(RasterFormat, AHeaderWrittenOnPurposeCountsAndAStaleOneDoesNot) {
     ASSERT_TRUE(write_version("m", versions[C]));
     TestDb::write(db.path("cellhd/m"), before_c);
     EXPECT_EQ(version_of("m"), C) << "a stale header";
+    Cell_head got{};
+    ASSERT_EQ(G_get_cellhd("m", "", &got), 0);
+    m.reset(tovak::raster::open_for_reading("m", ""));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(std::memcmp(&got, &m->head, sizeof got), 0) << "the grid of the data file, as opened";
+    EXPECT_EQ(got.rows, versions[C].grid.rows);
     // The same text written on purpose is the map's header from now on.
     Cell_head a_grid = versions[A].grid;
     a_grid.format = 3;
@@ -236,6 +242,10 @@ TEST(RasterFormat, AHeaderWrittenOnPurposeCountsAndAStaleOneDoesNot) {
     ASSERT_TRUE(m);
     EXPECT_EQ(m->head.rows, 3);
     EXPECT_EQ(m->head.north, 1500);
+    ASSERT_EQ(G_get_cellhd("m@user1", nullptr, &got), 0);
+    EXPECT_EQ(got.rows, 3);
+    EXPECT_EQ(got.north, 1500);
+    EXPECT_EQ(got.format, m->head.format);
 }
 
 TEST(RasterFormat, TemporaryFilesOfDeadWritersAreRemoved) {
@@ -300,6 +310,11 @@ TEST(RasterFormat, DamagedCompressedFilesAndClaimedSizes) {
     for (const Case &c : bad_open) {
         TestDb::write(db.path("cell/m"), c.bytes);
         EXPECT_EQ(G_open_cell_old("m", ""), -1) << c.what;
+        EXPECT_NE(std::string(G_last_error()).find("raster map <m@user1>: the row index of data file <"),
+                  std::string::npos)
+            << c.what << ": " << G_last_error();
+        Cell_head h{};
+        EXPECT_EQ(G_get_cellhd("m", "", &h), -1) << "the header as opened: none";
     }
     std::string bad_row = good;
     bad_row[offset(1) + 3] ^= 0x5a;  // inside the second row's frame
@@ -311,7 +326,11 @@ TEST(RasterFormat, DamagedCompressedFilesAndClaimedSizes) {
         ASSERT_GE(fd, 0);
         FCELL row[40];
         EXPECT_EQ(G_get_raster_row(fd, row, 0, FCELL_TYPE), 1);
-        EXPECT_EQ(G_get_raster_row(fd, row, bytes == bad_row ? 1 : 2, FCELL_TYPE), -1);
+        const int bad = bytes == bad_row ? 1 : 2;
+        EXPECT_EQ(G_get_raster_row(fd, row, bad, FCELL_TYPE), -1);
+        const std::string want = "raster map <m@user1>: row " + std::to_string(bad) + " of data file <";
+        EXPECT_NE(std::string(G_last_error()).find(want), std::string::npos) << G_last_error();
+        EXPECT_NE(std::string(G_last_error()).find("> does not decode"), std::string::npos) << G_last_error();
         G_close_cell(fd);
     }
 

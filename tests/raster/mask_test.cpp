@@ -22,14 +22,24 @@ TEST(Mask, NoneInTheCurrentMapset) {
 
     char name[GNAME_MAX] = "", mapset[GMAPSET_MAX] = "";
     EXPECT_EQ(G__mask_info(name, mapset), -1);
+    EXPECT_STREQ(G_last_error(), "no mask: no raster map <MASK> in mapset <user1>");
     EXPECT_STREQ(name, "MASK");
     EXPECT_STREQ(mapset, "user1");
-    EXPECT_STREQ(G_mask_info(), "none");
     EXPECT_EQ(G_maskfd(), -1);
+    EXPECT_STREQ(G_last_error(), "no mask is in force: no raster map <MASK> that opens in the current mapset <user1>");
+    // "none" and the check are answers, not failures: the reason stays.
+    EXPECT_EQ(G_open_cell_old("missing", ""), -1);
+    const std::string before = G_last_error();
+    EXPECT_STREQ(G_mask_info(), "none");
     EXPECT_EQ(G__check_for_auto_masking(), 0);
+    int fd = G_open_cell_old("MASK", "PERMANENT");
+    EXPECT_GE(fd, 0);
+    G_close_cell(fd);
+    EXPECT_EQ(G_last_error(), before);
 
     G_setenv("MAPSET", nullptr);  // no current mapset: PERMANENT's MASK still does not count
     EXPECT_EQ(G__mask_info(name, mapset), -1);
+    EXPECT_STREQ(G_last_error(), "no mask: no raster map <MASK> without a current mapset");
     EXPECT_EQ(G_maskfd(), -1);
 }
 

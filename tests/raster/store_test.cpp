@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -27,6 +29,8 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr RASTER_MAP_TYPE types[] = {CELL_TYPE, FCELL_TYPE, DCELL_TYPE};
 
 // Reads one cell of a buffer of type as a double (NaN for null).
+bool has(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+
 double cell_at(const std::vector<unsigned char> &buf, RASTER_MAP_TYPE type, int i) {
     const void *p = buf.data() + static_cast<std::size_t>(i) * G_raster_size(type);
     if (G_is_null_value(p, type))
@@ -212,6 +216,7 @@ TEST(RasterStore, AFailedWriteLeavesTheOldMapIntact) {
     G_put_raster_row(fd, row, CELL_TYPE);
     EXPECT_EQ(G_close_cell(fd), -1);
     tovak::file_ops = saved;
+    EXPECT_TRUE(has(G_last_error(), "cannot write raster map <m@user1>: cannot write <")) << G_last_error();
 
     EXPECT_EQ(read_map("m"), (std::vector<std::vector<double>>{{0, 1}, {1, 2}}));
     int left = 0;
@@ -225,15 +230,23 @@ TEST(RasterStore, AMapThatCannotBeCreatedGivesMinusOne) {
     Cell_head empty = grid(0, 0);
     G_set_window(&empty);
     EXPECT_EQ(G_open_raster_new("m", CELL_TYPE), -1) << "an empty window";
+    EXPECT_TRUE(has(G_last_error(), "cannot create raster map <m@user1>: the window has no cells (0 rows"));
     Cell_head w = grid(1, 1);
     G_set_window(&w);
     TestDb::write(db.path("cell"), "a file where the element should be");
     EXPECT_EQ(G_open_raster_new("m", CELL_TYPE), -1);
+    EXPECT_TRUE(has(G_last_error(), "cannot create raster map <m@user1>: ")) << G_last_error();
+    EXPECT_TRUE(has(G_last_error(), "not a directory")) << G_last_error();
     std::filesystem::remove(db.path("cell"));
 
     auto saved = tovak::file_ops;
-    tovak::file_ops.open = [](const char *, const char *) -> std::FILE * { return nullptr; };
+    tovak::file_ops.open = [](const char *, const char *) -> std::FILE * {
+        errno = EROFS;
+        return nullptr;
+    };
     EXPECT_EQ(G_open_raster_new("m", CELL_TYPE), -1);
+    EXPECT_TRUE(has(G_last_error(), "cannot create raster map <m@user1>: cannot write <")) << G_last_error();
+    EXPECT_TRUE(has(G_last_error(), std::strerror(EROFS))) << G_last_error();
     tovak::file_ops = saved;
     EXPECT_EQ(G_find_cell("m", ""), nullptr);
 }
@@ -315,7 +328,10 @@ TEST(RasterStore, DamagedAndTruncatedDataFiles) {
     EXPECT_EQ(G_get_raster_row(fd, row, 1, DCELL_TYPE), 1);
     EXPECT_EQ(row[0], 1);
     EXPECT_EQ(G_get_raster_row(fd, row, 2, DCELL_TYPE), -1);
+    EXPECT_TRUE(has(G_last_error(), "raster map <m@user1>: row 2 lies beyond the end of data file <"));
+    EXPECT_TRUE(has(G_last_error(), "/cell/m> (cut short)")) << G_last_error();
     EXPECT_EQ(G_get_raster_row(fd, row, 3, CELL_TYPE), -1);
+    EXPECT_TRUE(has(G_last_error(), "row 3 lies beyond")) << "the span of a converted row";
     G_close_cell(fd);
 
     struct Case {
@@ -344,9 +360,13 @@ TEST(RasterStore, DamagedAndTruncatedDataFiles) {
     for (const Case &c : cases) {
         TestDb::write(db.path("cell/m"), c.bytes);
         EXPECT_EQ(G_open_cell_old("m", ""), -1) << c.what;
+        const std::string why = G_last_error();
+        EXPECT_TRUE(has(why, "raster map <m@user1>: ") && has(why, "is damaged")) << c.what << ": " << why;
     }
     std::filesystem::remove(db.path("cell/m"));
     EXPECT_EQ(G_open_cell_old("m", ""), -1) << "no data file";
+    EXPECT_TRUE(has(G_last_error(), "raster map <m@user1>: cannot read its data file <"));
+    EXPECT_TRUE(has(G_last_error(), std::strerror(ENOENT))) << G_last_error();
 }
 
 TEST(RasterStore, NullValuesOfEachType) {
@@ -424,4 +444,52 @@ TEST(RasterStore, ReclassMapsReadTheirBase) {
     write_map("rc", FCELL_TYPE, [](int, int) { return 2.0; });
     EXPECT_EQ(G_is_reclass("rc", "", name, mapset), 0) << "written over: an ordinary map again";
     EXPECT_EQ(read_map("loop")[1][1], 2.0);
+}
+
+// An abandoned map leaves nothing: no temporary file, the old map of that
+// name byte for byte as it was, or no map at all for a fresh name; the
+// descriptor is free.
+TEST(RasterStore, AnAbandonedMapLeavesNothing) {
+    TestDb db;
+    Cell_head w = grid(3, 4);
+    G_set_window(&w);
+    write_map("m", FCELL_TYPE, [](int r, int c) { return r * 10 + c; });
+    const std::string data = TestDb::slurp(db.path("cell/m"));
+    const std::string header = TestDb::slurp(db.path("cellhd/m"));
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const char *element : {"cell", "cellhd"})
+            for (auto &e : std::filesystem::directory_iterator(db.path(element)))
+                names.push_back(std::string(element) + "/" + e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+
+    struct Case {
+        const char *name;
+        int rows;  // put before the map is abandoned
+    };
+    for (const Case c : {Case{"m", 0}, Case{"m", 2}, Case{"m", 3}, Case{"fresh", 1}}) {
+        SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(c.rows) + " rows");
+        Cell_head other = grid(5, 2, 20);  // another grid and type
+        G_set_window(&other);
+        int fd = G_open_raster_new(c.name, DCELL_TYPE);
+        ASSERT_GE(fd, 0);
+        const DCELL row[2] = {99, 99};
+        for (int r = 0; r < c.rows; ++r)
+            ASSERT_EQ(G_put_raster_row(fd, row, DCELL_TYPE), 1);
+        EXPECT_EQ(G_unopen_cell(fd), 1);
+        EXPECT_EQ(G_unopen_cell(fd), -1) << "the descriptor is free";
+        EXPECT_TRUE(has(G_last_error(), "descriptor " + std::to_string(fd) + " is not an open raster map"));
+        EXPECT_EQ(listing(), before);
+        EXPECT_EQ(TestDb::slurp(db.path("cell/m")), data);
+        EXPECT_EQ(TestDb::slurp(db.path("cellhd/m")), header);
+        EXPECT_EQ(G_open_raster_new("n", CELL_TYPE), fd) << "the lowest free descriptor again";
+        EXPECT_EQ(G_unopen_cell(fd), 1);
+        G_set_window(&w);
+        EXPECT_EQ(read_map("m"), (std::vector<std::vector<double>>{{0, 1, 2, 3}, {10, 11, 12, 13}, {20, 21, 22, 23}}));
+    }
+    EXPECT_EQ(G_find_cell("fresh", ""), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(db.path("cell/fresh")));
 }

@@ -205,9 +205,15 @@ TEST_F(ReplaceAsUser, FileTheUserMayNotWriteIsRefused) {
                           if (w.write())
                               return 0;
                           std::string why = G_last_error();
-                          bool told = why == "cannot write <" + mapset + w.files[0] +
-                                                 ">: Permission denied";
-                          return told || std::string(w.what) == "G_fopen_new" ? 1 : 2;
+                          const std::string file_reason =
+                              "cannot write <" + mapset + w.files[0] + ">: Permission denied";
+                          // The raster writers name the map first, then this.
+                          const std::string what = w.what;
+                          const bool raster = what == "G_open_raster_new" || what == "G_put_reclass";
+                          bool told = why == file_reason ||
+                                      (raster && why.starts_with("cannot ") &&
+                                       why.ends_with(" map <elev@user1>: " + file_reason));
+                          return told || what == "G_fopen_new" ? 1 : 2;
                       }),
                       1);
             for (const char *f : w.files) {
