@@ -11,7 +11,7 @@ int check() {
     using namespace tovak::raster;
     // No mask, or a damaged one, is a state, not a failure: the searches
     // and opens below leave G_last_error as it was.
-    KeepReason keep;
+    tovak::KeepReason keep;
     // Only the mask's own descriptor is reused: G__ is open to every
     // module, and a flag left standing must never make another map the mask.
     OpenMap *current = G__.auto_mask > 0 ? lookup(G__.mask_fd, reading) : nullptr;

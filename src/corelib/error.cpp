@@ -72,9 +72,21 @@ void prefix_reason(const char *fmt, ...) noexcept {
     set_reason("%s: %s", object, cause);
 }
 
-KeepReason::KeepReason() noexcept { std::memcpy(saved_, last_reason, sizeof saved_); }
+KeepReason::KeepReason(bool clear) noexcept {
+    std::memcpy(saved_, last_reason, sizeof saved_);
+    if (clear)
+        last_reason[0] = '\0';
+}
 
-KeepReason::~KeepReason() { std::memcpy(last_reason, saved_, sizeof saved_); }
+KeepReason::~KeepReason() {
+    if (restore_)
+        std::memcpy(last_reason, saved_, sizeof saved_);
+}
+
+std::string KeepReason::cause(const char *fallback) {
+    restore_ = false;
+    return last_reason[0] ? std::string(last_reason) : std::string(fallback);
+}
 
 }  // namespace tovak
 

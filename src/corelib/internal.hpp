@@ -204,17 +204,27 @@ void prefix_reason(const char *fmt, ...) noexcept G_PRINTF(1, 2);
 
 // Keeps the reason as it was for its lifetime: a function that succeeds
 // while a search or a read inside it failed (a missing WIND that leaves
-// the window empty, a colour file that was not there to remove) must not
-// change what G_last_error says.
+// the window empty, a colour file that was not there to remove, the mask
+// check) must not change what G_last_error says.  With clear set, the
+// reason is emptied meanwhile, so that cause() tells what the steps below
+// recorded when they failed.
 class KeepReason {
 public:
-    KeepReason() noexcept;
+    explicit KeepReason(bool clear = false) noexcept;
     KeepReason(const KeepReason &) = delete;
     KeepReason &operator=(const KeepReason &) = delete;
     ~KeepReason();
+    // The reason recorded since (fallback when none), for the caller to
+    // name as the cause of its own failure: G_last_error is then left to
+    // the caller.
+    std::string cause(const char *fallback);
+    // Leaves the reason recorded since in place (a failure of the caller's
+    // own, recorded after this was made).
+    void keep_new() noexcept { restore_ = false; }
 
 private:
     char saved_[reason_capacity];
+    bool restore_ = true;
 };
 
 // Runs f at the C boundary: no exception escapes.  Running out of memory

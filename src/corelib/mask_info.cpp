@@ -30,13 +30,13 @@ int G__mask_info(char *name, char *mapset) {
         return tovak::fail(-1, "no mask: no raster map <MASK> without a current mapset");
     bool found = false;
     {
-        tovak::raster::KeepReason keep;
+        tovak::KeepReason keep;
         found = G_find_cell(name, mapset) != nullptr;
     }
     if (!found)
         return tovak::fail(-1, "no mask: no raster map <MASK> in mapset <%s>", mapset);
     // A failed reclass query is no failure: the mask is then itself.
-    tovak::raster::KeepReason keep;
+    tovak::KeepReason keep;
     if (G_is_reclass(name, mapset, rname, rmapset) > 0) {
         copy_bounded(name, rname, GNAME_MAX);
         copy_bounded(mapset, rmapset, GMAPSET_MAX);
@@ -48,7 +48,7 @@ char *G_mask_info(void) {
     char name[GNAME_MAX];
     char mapset[GMAPSET_MAX];
     // "none" is an answer, not a failure.
-    tovak::raster::KeepReason keep;
+    tovak::KeepReason keep;
 
     switch (G__mask_info(name, mapset)) {
     case 1:

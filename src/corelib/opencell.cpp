@@ -58,7 +58,7 @@ int open_new(const char *name, RASTER_MAP_TYPE type) {
         return -1;
     Cell_head w{};
     {
-        tovak::raster::KeepReason steps(true);
+        tovak::KeepReason steps(true);
         if (G_get_set_window(&w) != 0)
             return tovak::fail(-1, "cannot create raster map <%s>: %s", label.c_str(),
                                steps.cause("there is no window").c_str());
@@ -92,7 +92,7 @@ int G_open_cell_old(const char *name, const char *mapset) {
     return tovak::guarded(-1, [&] {
         {
             // A mask that is missing or damaged is no failure of this call.
-            tovak::raster::KeepReason keep;
+            tovak::KeepReason keep;
             G__check_for_auto_masking();
         }
         OpenMap *map = tovak::raster::open_for_reading(name, mapset);

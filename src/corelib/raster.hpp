@@ -286,29 +286,6 @@ void header_chosen(const char *name);
 // short, interrupted or failing.
 extern ssize_t (*write_fn)(int fd, const void *buf, std::size_t n);
 
-// Keeps G_last_error as it was across calls whose failures are no failure
-// of the caller's (the mask check, a search that may find nothing), so
-// that a call that succeeds leaves the reason as it was.  With clear set,
-// the reason is emptied meanwhile, so that cause() tells what the steps
-// below recorded when they failed.
-class KeepReason {
-public:
-    explicit KeepReason(bool clear = false) noexcept;
-    ~KeepReason();
-    KeepReason(const KeepReason &) = delete;
-    KeepReason &operator=(const KeepReason &) = delete;
-    // The reason recorded since (fallback when none), for the caller to
-    // name as the cause of its own failure: G_last_error is then left to
-    // the caller.
-    std::string cause(const char *fallback);
-    // Leaves the reason recorded since in place (a failure of the caller's
-    // own, recorded after this was made).
-    void keep_new() noexcept { restore_ = false; }
-
-private:
-    char saved_[1024];
-    bool restore_ = true;
-};
 
 // --- the mask, for the modules outside the store ----------------------
 

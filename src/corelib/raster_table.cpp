@@ -82,24 +82,6 @@ void release(int fd) noexcept {
         G__.auto_mask = 0;
 }
 
-KeepReason::KeepReason(bool clear) noexcept {
-    std::strncpy(saved_, G_last_error(), sizeof saved_ - 1);
-    saved_[sizeof saved_ - 1] = '\0';
-    if (clear)
-        set_reason("%s", "");
-}
-
-KeepReason::~KeepReason() {
-    if (restore_)
-        set_reason("%s", saved_);
-}
-
-std::string KeepReason::cause(const char *fallback) {
-    restore_ = false;
-    std::string why = G_last_error();
-    return why.empty() ? fallback : why;
-}
-
 int mask_descriptor() noexcept {
     G__check_for_auto_masking();
     return G__.auto_mask > 0 ? G__.mask_fd : -1;

@@ -130,7 +130,7 @@ bool MapWriter::begin(const char *name, RASTER_MAP_TYPE type, const Cell_head &w
     }
     sweep_element("cell");
     sweep_element("cellhd");
-    KeepReason steps(true);
+    tovak::KeepReason steps(true);
     path_ = new_file_path("cell", name);
     if (path_.empty() || !data_.begin(path_))
         return because("create", steps.cause("cannot make its data file in element cell"));
@@ -204,7 +204,7 @@ bool MapWriter::finish() {
             return false;
     }
     // The header in place now is the one this map replaces.
-    KeepReason steps(true);
+    tovak::KeepReason steps(true);
     const std::string head_path = new_file_path("cellhd", name_.c_str());
     std::string old_text;
     const bool had_header = !head_path.empty() && ::access(head_path.c_str(), F_OK) == 0;

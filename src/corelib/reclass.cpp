@@ -63,7 +63,7 @@ int put_reclass(const char *name, const char *base_name, const char *base_mapset
                            label.c_str(), base.c_str(), mapset.c_str());
     // The record and the copy of the header go in place as a new map does:
     // the record is the map, and a failure leaves the old map whole.
-    tovak::raster::KeepReason steps(true);
+    tovak::KeepReason steps(true);
     tovak::raster::sweep_element("cell");
     tovak::raster::sweep_element("cellhd");
     const std::string data_path = tovak::new_file_path("cell", name);
