@@ -16,6 +16,8 @@ packages=(
   locales                                 # a comma locale for the formatting tests
   libgeographiclib-dev                    # reference for the geodesic tests
   clang                                   # fuzz targets (libFuzzer, below)
+  libgdal-dev                             # the tovak command, its tests and benchmark
+  proj-data                               # the EGM96 geoid grid of those tests and demo.sh --real
 )
 # The checks of scripts/check.sh (coverage, analysis, valgrind) need more.
 if [ "${1:-}" = "--checks" ]; then

@@ -32,9 +32,11 @@ work=$(mktemp -d "/tmp/tovak-package-$stage-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 . "$src/tests/install/consumer_lib.sh"
 
-# None of these may be needed without the tests and the examples.
+# None of these may be needed without the tests and the examples; without
+# GDAL the tovak command is left out and the rest builds as before.
 hidden="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON
-        -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON"
+        -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON
+        -DCMAKE_DISABLE_FIND_PACKAGE_GDAL=ON"
 
 # configure ARGS...: the packager's line of the README, warnings as errors;
 # the directories that a stage may have changed are set back.  (The prefix

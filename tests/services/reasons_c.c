@@ -147,12 +147,24 @@ int main(void) {
            "no file <");
     REASON(G_fopen_old("cellhd", "egm96", NULL) == NULL, "raster map <egm96> not found");
 
-    /* A call that succeeds leaves the reason as it was. */
+    /* A call that succeeds leaves the reason as it was, even where the
+     * library looked for something that is not there (the mask). */
+    int wfd = G_open_raster_new("tiny", CELL_TYPE);
+    CHECK(wfd >= 0);
+    CELL *cells = G_allocate_cell_buf();
+    for (int r = 0; r < 15; ++r)
+        G_put_raster_row(wfd, cells, CELL_TYPE);
+    CHECK(G_close_cell(wfd) == 1);
+    G_free(cells);
     CHECK(G_put_cellhd("elev", &region) == 0);
     snprintf(buf, sizeof buf, "%s", G_last_error());
     CHECK(G_find_cell("elev", NULL) != NULL);
     CHECK(G_window_rows() == 15);
     CHECK(G_remove_colr("elev") == 0);
+    int rfd = G_open_cell_old("tiny", NULL);
+    CHECK(rfd >= 0);
+    G_close_cell(rfd);
+    CHECK(strcmp(G_mask_info(), "none") == 0);
     CHECK(strcmp(G_last_error(), buf) == 0);
 
     /* The name "my map". */
