@@ -164,7 +164,7 @@ std::string missing_cause(const std::string &bare, const std::string &where) {
         else if (!directory_exists(mapset_path(m)))
             cause += "no mapset <" + m + "> in location <" + location + ">";
         else
-            cause += "no header cellhd/" + bare + " in mapset <" + m + ">";
+            cause.append("no header cellhd/").append(bare).append(" in mapset <").append(m).append(">");
     }
     return cause;
 }
@@ -284,7 +284,8 @@ OpenMap *open_for_reading(const char *name, const char *mapset) {
         }
         where = found;
         want.resize(std::min(want.size(), want.find('@')));
-        const std::string label = want + "@" + where;
+        std::string label = want;
+        label.append("@").append(where);
         if (depth == 0)
             opened = label;
         std::string data_path = file_path("cell", want.c_str(), where);
