@@ -69,6 +69,20 @@ void check_map_name(const std::string &name);
 std::string find_map(const std::string &name);
 // The header of raster map name of mapset (its own grid).
 Cell_head read_map_header(const std::string &name, const std::string &mapset);
+// Raster map name of mapset open for reading through the current window,
+// and closed when this goes; Failure "cannot open raster map
+// <name@mapset>: <reason>" when it cannot be opened.
+class OpenedMap {
+public:
+    OpenedMap(const std::string &name, const std::string &mapset);
+    ~OpenedMap() { G_close_cell(fd_); }
+    OpenedMap(const OpenedMap &) = delete;
+    OpenedMap &operator=(const OpenedMap &) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
 // Path of element/name of a mapset ("" for the current one).
 std::string database_path(const std::string &element, const std::string &name,
                           const std::string &mapset = "");

@@ -31,12 +31,22 @@ std::string find_map(const std::string &name) {
 }
 
 Cell_head read_map_header(const std::string &name, const std::string &mapset) {
-    std::unique_ptr<FILE, int (*)(FILE *)> fp(G_fopen_old("cellhd", name.c_str(), mapset.c_str()),
-                                              &std::fclose);
+    // The header as an open uses it: a header left stale by a crash is
+    // never the grid of the map.
     Cell_head head{};
-    if (!fp || G__read_Cell_head(fp.get(), &head, 1) != 1)
-        fail("the header of raster map <%s@%s> cannot be read", name.c_str(), mapset.c_str());
+    const Reason why;
+    if (G_get_cellhd(name.c_str(), mapset.c_str(), &head) != 0)
+        fail("the header of raster map <%s@%s> cannot be read: %s", name.c_str(), mapset.c_str(),
+             why.text().c_str());
     return head;
+}
+
+OpenedMap::OpenedMap(const std::string &name, const std::string &mapset) {
+    const Reason why;
+    fd_ = G_open_cell_old(name.c_str(), mapset.c_str());
+    if (fd_ < 0)
+        fail("cannot open raster map <%s@%s>: %s", name.c_str(), mapset.c_str(),
+             why.text().c_str());
 }
 
 std::string database_path(const std::string &element, const std::string &name,

@@ -180,14 +180,9 @@ void export_raster(const std::string &name, const std::string &file, const Expor
 
     // The map is read on its own grid.
     G_set_window(&head);
+    const OpenedMap opened(map, mapset);
+    const int fd = opened.fd();
     const Reason why;
-    int fd = G_open_cell_old(map.c_str(), mapset.c_str());
-    if (fd < 0)
-        fail("cannot open raster map <%s@%s>: %s", map.c_str(), mapset.c_str(), why.text().c_str());
-    struct CloseMap {
-        int fd;
-        ~CloseMap() { G_close_cell(fd); }
-    } close_map{fd};
     const RASTER_MAP_TYPE type = G_get_raster_map_type(fd);
 
     Metadata meta;

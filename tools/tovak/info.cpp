@@ -72,14 +72,8 @@ int cmd_info(const Args &args) {
     const std::string map = args[0].substr(0, args[0].find('@'));
     const Cell_head head = read_map_header(map, mapset);
     G_set_window(&head);
-    const Reason why;
-    int fd = G_open_cell_old(map.c_str(), mapset.c_str());
-    if (fd < 0)
-        fail("cannot open raster map <%s@%s>: %s", map.c_str(), mapset.c_str(), why.text().c_str());
-    struct CloseMap {
-        int fd;
-        ~CloseMap() { G_close_cell(fd); }
-    } close_map{fd};
+    const OpenedMap opened(map, mapset);
+    const int fd = opened.fd();
     const RASTER_MAP_TYPE type = G_get_raster_map_type(fd);
     DCELL lo = 0, hi = 0;
     const Reason range_why;

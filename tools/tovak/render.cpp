@@ -79,14 +79,9 @@ int cmd_render(const Args &args) {
     Cell_head window{};
     if (G_get_set_window(&window) != 0)
         fail("no current window: %s", G_last_error());
+    const OpenedMap opened(map, mapset);
+    const int fd = opened.fd();
     const Reason why;
-    int fd = G_open_cell_old(map.c_str(), mapset.c_str());
-    if (fd < 0)
-        fail("cannot open raster map <%s@%s>: %s", map.c_str(), mapset.c_str(), why.text().c_str());
-    struct CloseMap {
-        int fd;
-        ~CloseMap() { G_close_cell(fd); }
-    } close_map{fd};
 
     // A ramp, or rules with percentages, stretch over the map's range.
     DCELL lo = 0, hi = 0;
