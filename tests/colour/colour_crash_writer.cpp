@@ -2,6 +2,8 @@
 // MAPSET in the database DB (location "demo", current mapset "user1") with
 // the new table of the crash test, under the kill shim.  Exit
 // status 0 when the table was written, 3 when the writer said it failed.
+#include <cstdlib>
+
 #include "colour_crash.hpp"
 #include "gis.h"
 
@@ -15,5 +17,7 @@ int main(int argc, char **argv) {
     tovak::testing::new_crash_table(table);
     int result = G_write_colors("map", argv[2], &table);
     G_free_colors(&table);
-    return result == 1 ? 0 : 3;
+    // No exit handlers: a coverage build's would write its counts through
+    // the kill shim's counted calls.
+    std::_Exit(result == 1 ? 0 : 3);
 }

@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "P_datetime.h"
@@ -601,13 +602,23 @@ TEST(OutOfMemory, ColourLookupsGiveTheFatalError) {
         Outcome o = tovak::testing::run_child([&] {
             Colors colors;
             G_make_grey_scale_fp_colors(&colors, 0, 99);
+            // More rules than the short-ramp path takes, so that every
+            // build colours through the lookup that allocates its cache.
+            for (int i = 0; i < 20; ++i) {
+                const DCELL lo = i * 5, hi = i * 5 + 5;
+                G_add_d_raster_color_rule(&lo, i, i, i, &hi, i + 1, i + 1, i + 1, &colors);
+            }
             int fd = G_open_cell_old("elev", "");
             // The row buffers first: the allocation that fails is the
             // lookup's own, in every build.
             unsigned char r[3], g[3], b[3];
             Colors none;
             G_init_colors(&none);
-            G_get_raster_row_colors(fd, 1, &none, r, g, b, nullptr);
+            // For the row colouring itself the first allocation may be
+            // its row buffers or its lookup, depending on the build: either
+            // must give the fatal error.
+            if (std::string_view(c.what) != "G_get_raster_row_colors")
+                G_get_raster_row_colors(fd, 1, &none, r, g, b, nullptr);
             on_exit(end_child_now, nullptr);
             fail_alloc::arm(1);
             [&]() noexcept { c.call(colors, fd); }();
