@@ -1,4 +1,4 @@
-/* The raster store called from C: the failures of the friction list, each
+/* The raster store called from C: the failures a new user meets, each
  * with a reason that names its object and its cause; G_get_cellhd and
  * G_unopen_cell. */
 #include <dirent.h>
@@ -7,36 +7,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "c_check.h"
 #include "gis.h"
-
-static int failures = 0;
-
-#define CHECK(cond)                                                          \
-    do {                                                                     \
-        if (!(cond)) {                                                       \
-            fprintf(stderr, "%s:%d: CHECK(%s) failed; G_last_error: %s\n",   \
-                    __FILE__, __LINE__, #cond, G_last_error());              \
-            ++failures;                                                      \
-        }                                                                    \
-    } while (0)
 
 /* The last reason holds both parts: the object and the cause. */
 static int reason_is(const char *object, const char *cause) {
     const char *r = G_last_error();
     return strstr(r, object) != NULL && strstr(r, cause) != NULL;
-}
-
-/* No temporary file of a writer is left in dir. */
-static int no_leftovers(const char *dir) {
-    DIR *d = opendir(dir);
-    int clean = 1;
-    struct dirent *e;
-    while (d && (e = readdir(d)) != NULL)
-        if (strncmp(e->d_name, ".tvk-", 5) == 0)
-            clean = 0;
-    if (d)
-        closedir(d);
-    return clean;
 }
 
 /* Writes map name: row r holds the value r + add in every cell. */

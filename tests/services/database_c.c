@@ -7,18 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "c_check.h"
 #include "gis.h"
-
-static int failures = 0;
-
-#define CHECK(cond)                                                          \
-    do {                                                                     \
-        if (!(cond)) {                                                       \
-            fprintf(stderr, "%s:%d: CHECK(%s) failed; G_last_error: %s\n",   \
-                    __FILE__, __LINE__, #cond, G_last_error());              \
-            ++failures;                                                      \
-        }                                                                    \
-    } while (0)
 
 static int reason_has(const char *part) { return strstr(G_last_error(), part) != NULL; }
 
@@ -35,19 +25,6 @@ static int file_text(const char *path, char *buf, size_t size) {
     buf[n] = '\0';
     fclose(fp);
     return 1;
-}
-
-/* Nothing half-made: no hidden directory of ours is left in dir. */
-static int no_leftovers(const char *dir) {
-    DIR *d = opendir(dir);
-    int clean = 1;
-    struct dirent *e;
-    while (d && (e = readdir(d)) != NULL)
-        if (strncmp(e->d_name, ".tvk-", 5) == 0)
-            clean = 0;
-    if (d)
-        closedir(d);
-    return clean;
 }
 
 int main(void) {

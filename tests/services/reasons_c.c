@@ -10,9 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "c_check.h"
 #include "gis.h"
-
-static int failures = 0;
 
 /* Each part must be in the reason. */
 /* TOVAK_SHOW_REASONS=1 prints every reason checked, to read them whole. */
@@ -36,15 +35,6 @@ static void expect_reason(int line, int failed, const char *parts[]) {
     do {                                                                     \
         const char *parts_[] = {__VA_ARGS__, NULL};                          \
         expect_reason(__LINE__, (failed), parts_);                           \
-    } while (0)
-
-#define CHECK(cond)                                                          \
-    do {                                                                     \
-        if (!(cond)) {                                                       \
-            fprintf(stderr, "%s:%d: CHECK(%s) failed; G_last_error: %s\n",   \
-                    __FILE__, __LINE__, #cond, G_last_error());              \
-            ++failures;                                                      \
-        }                                                                    \
     } while (0)
 
 static int exists(const char *path) {

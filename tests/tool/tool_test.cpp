@@ -108,7 +108,7 @@ private:
 
 // A small file of one band: values (row by row) of `type`, with a
 // geotransform, a reference system and a nodata value when given.
-struct FileSpec {
+struct TestFile {
     GDALDataType type;
     bool signed_byte = false;
     std::vector<double> values;
@@ -118,7 +118,7 @@ struct FileSpec {
     int cols = 4;
 };
 
-std::vector<unsigned char> raw_cells(const FileSpec &s) {
+std::vector<unsigned char> raw_cells(const TestFile &s) {
     const int size = GDALGetDataTypeSizeBytes(s.type);
     std::vector<unsigned char> raw(s.values.size() * static_cast<std::size_t>(size));
     if (s.signed_byte) {
@@ -131,7 +131,7 @@ std::vector<unsigned char> raw_cells(const FileSpec &s) {
     return raw;
 }
 
-void make_file(const std::string &path, const FileSpec &s, const char *epsg = "EPSG:32633") {
+void make_file(const std::string &path, const TestFile &s, const char *epsg = "EPSG:32633") {
     GDALDriver *gtiff = GetGDALDriverManager()->GetDriverByName("GTiff");
     CPLStringList options;
     if (s.signed_byte)
@@ -159,7 +159,7 @@ const double inf = std::numeric_limits<double>::infinity();
 
 struct TypeCase {
     const char *name;
-    FileSpec spec;
+    TestFile made;
     RASTER_MAP_TYPE map_type;
 };
 
@@ -194,7 +194,7 @@ TEST_F(Tool, RoundTripsAreExactToTheBitForEveryType) {
     for (const TypeCase &c : type_cases()) {
         SCOPED_TRACE(c.name);
         const std::string in = file("in.tif"), out = file("out.tif");
-        make_file(in, c.spec);
+        make_file(in, c.made);
         if (!std::filesystem::exists(db_ + "/here"))
             make_location_from(in);
         Outcome o = tovak({"import", in, "m"});
@@ -209,8 +209,8 @@ TEST_F(Tool, RoundTripsAreExactToTheBitForEveryType) {
         for (int r = 0; r < 3; ++r) {
             ASSERT_EQ(G_get_raster_row(fd, row.data(), r, DCELL_TYPE), 1);
             for (int col = 0; col < 4; ++col) {
-                double want = c.spec.values[static_cast<std::size_t>(r * 4 + col)];
-                bool is_nodata = c.spec.has_nodata && (want == c.spec.nodata || std::isnan(want));
+                double want = c.made.values[static_cast<std::size_t>(r * 4 + col)];
+                bool is_nodata = c.made.has_nodata && (want == c.made.nodata || std::isnan(want));
                 if (is_nodata)
                     EXPECT_TRUE(G_is_null_value(&row[static_cast<std::size_t>(col)], DCELL_TYPE)) << r << "," << col;
                 else if (c.map_type == FCELL_TYPE)
@@ -228,11 +228,11 @@ TEST_F(Tool, RoundTripsAreExactToTheBitForEveryType) {
         GDALRasterBand *ba = a->GetRasterBand(1), *bb = b->GetRasterBand(1);
         EXPECT_EQ(bb->GetRasterDataType(), ba->GetRasterDataType());
         const char *pt = bb->GetMetadataItem("PIXELTYPE", "IMAGE_STRUCTURE");
-        EXPECT_EQ(pt != nullptr && std::string(pt) == "SIGNEDBYTE", c.spec.signed_byte);
+        EXPECT_EQ(pt != nullptr && std::string(pt) == "SIGNEDBYTE", c.made.signed_byte);
         EXPECT_EQ(band_bytes(*b), band_bytes(*a));
         int has_a = 0, has_b = 0;
         double nd_a = ba->GetNoDataValue(&has_a), nd_b = bb->GetNoDataValue(&has_b);
-        if (c.spec.has_nodata) {
+        if (c.made.has_nodata) {
             EXPECT_TRUE(has_b);
             EXPECT_TRUE(nd_a == nd_b || (std::isnan(nd_a) && std::isnan(nd_b))) << nd_a << " " << nd_b;
         }
@@ -250,7 +250,7 @@ TEST_F(Tool, RoundTripsAreExactToTheBitForEveryType) {
 }
 
 TEST_F(Tool, ASouthUpFileBecomesANorthUpMap) {
-    FileSpec s{GDT_Int16, false, {1, 2, 3, 4, 5, 6, 7, 8}};
+    TestFile s{GDT_Int16, false, {1, 2, 3, 4, 5, 6, 7, 8}};
     const double gt[6] = {0, 10, 0, 100, 0, 10};  // row 0 is the southern row
     std::memcpy(s.gt, gt, sizeof gt);
     make_file(file("up.tif"), s, nullptr);
@@ -273,7 +273,7 @@ TEST_F(Tool, AFileOffTheRegionKeepsItsOwnGridAndTheWindowResamplesIt) {
     // The region: 0..100 by 0..100 in cells of 50; the file: 4 x 2 cells of
     // 25 over 0..100 east and 50..100 north.
     ASSERT_EQ(tovak({"location", "create", "here", "--region", "n=100", "s=0", "e=100", "w=0", "res=50"}).status, 0);
-    FileSpec s{GDT_Int16, false, {1, 2, 3, 4, 5, 6, 7, 8}};
+    TestFile s{GDT_Int16, false, {1, 2, 3, 4, 5, 6, 7, 8}};
     const double gt[6] = {0, 25, 0, 100, 0, -25};
     std::memcpy(s.gt, gt, sizeof gt);
     make_file(file("small.tif"), s, nullptr);
@@ -353,7 +353,7 @@ TEST_F(Tool, TheGeoidGridGoesInAndOutUnchanged) {
 }
 
 TEST_F(Tool, RenderColoursThroughTheWindowWithNullsTransparent) {
-    FileSpec s{GDT_Int16, false, {0, 10, 20, 30, 40, 50, 60, -1}, true, -1};
+    TestFile s{GDT_Int16, false, {0, 10, 20, 30, 40, 50, 60, -1}, true, -1};
     make_file(file("r.tif"), s, nullptr);
     make_location_from(file("r.tif"));
     ASSERT_EQ(tovak({"import", file("r.tif"), "m"}).status, 0);
@@ -385,7 +385,7 @@ TEST_F(Tool, RenderColoursThroughTheWindowWithNullsTransparent) {
 }
 
 TEST_F(Tool, APaletteGoesInAsTheColourTableAndComesBackOut) {
-    FileSpec s{GDT_Byte, false, {0, 1, 2, 3, 3, 2, 1, 0}};
+    TestFile s{GDT_Byte, false, {0, 1, 2, 3, 3, 2, 1, 0}};
     make_file(file("p.tif"), s, nullptr);
     {
         Dataset ds(GDALDataset::Open(file("p.tif").c_str(), GDAL_OF_RASTER | GDAL_OF_UPDATE));
@@ -444,10 +444,10 @@ TEST_F(Tool, LocationsAndMapsetsFromARegion) {
 
 TEST_F(Tool, EveryFailureIsOneLineWithItsReason) {
     make_file(file("one.tif"), {GDT_Byte, false, {1, 2, 3, 4}});
-    FileSpec rotated{GDT_Byte, false, {1, 2, 3, 4}};
+    TestFile rotated{GDT_Byte, false, {1, 2, 3, 4}};
     rotated.gt[2] = 0.5;
     make_file(file("rotated.tif"), rotated);
-    FileSpec wide{GDT_Int64, false, {1, 2, 3, 4}};
+    TestFile wide{GDT_Int64, false, {1, 2, 3, 4}};
     make_file(file("int64.tif"), wide);
     tovak::testing::TestDb::write(file("bad.txt"), "0 reed\n");
     make_location_from(file("one.tif"));
@@ -512,7 +512,7 @@ TEST_F(Tool, TheProgressBarShowsOnATerminalOnly) {
     std::vector<double> values(512 * 512);
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = static_cast<double>(i % 1000);
-    FileSpec big{GDT_Int16, false, values};
+    TestFile big{GDT_Int16, false, values};
     big.cols = 512;
     make_file(file("big.tif"), big);
     make_location_from(file("big.tif"));
