@@ -32,7 +32,7 @@ namespace {
 
 constexpr int cols = 10000;
 
-enum Table { grey, random_colours, ramps };
+enum Table { grey, random_colors, ramps };
 
 // Categories 1..1000 in a scattered order, with a null every 100 cells.
 template <class T>
@@ -49,7 +49,7 @@ void make_table(Colors &c, Table table) {
     case grey:
         G_make_grey_scale_colors(&c, 1, 1000);
         break;
-    case random_colours:  // what G_make_random_colors makes, 1,000 exactly
+    case random_colors:  // what G_make_random_colors makes, 1,000 exactly
         G_init_colors(&c);
         for (CELL i = 1; i <= 1000; ++i) {
             int r = std::rand() & 255, g = std::rand() & 255, b = std::rand() & 255;
@@ -85,13 +85,13 @@ void BM_lookup(benchmark::State &state) {
 // Arguments: table (0 grey, 1 random colours, 2 ramps); fractional values.
 void tables(benchmark::internal::Benchmark *b) {
     b->ArgNames({"table", "frac"});
-    for (int t : {grey, random_colours, ramps})
+    for (int t : {grey, random_colors, ramps})
         b->Args({t, 0});
 }
 
 void fp_tables(benchmark::internal::Benchmark *b) {
     tables(b);
-    for (int t : {grey, random_colours, ramps})
+    for (int t : {grey, random_colors, ramps})
         b->Args({t, 1});
 }
 
@@ -244,7 +244,7 @@ struct PlainRule {
 };
 
 template <class T>
-void plain_colours(const T *cells, int n, const std::vector<PlainRule> &rules, unsigned char *r,
+void plain_colors(const T *cells, int n, const std::vector<PlainRule> &rules, unsigned char *r,
                    unsigned char *g, unsigned char *b, unsigned char *set) {
     for (int i = 0; i < n; ++i) {
         double v = cells[i];
@@ -290,7 +290,7 @@ void BM_egm96_ramp(benchmark::State &state) {
             if (state.range(0) == 0)
                 G_lookup_raster_colors(p, r.data(), g.data(), b.data(), set.data(), grid.cols, &c, type);
             else
-                plain_colours(p, grid.cols, plain, r.data(), g.data(), b.data(), set.data());
+                plain_colors(p, grid.cols, plain, r.data(), g.data(), b.data(), set.data());
             benchmark::DoNotOptimize(r.data());
             benchmark::ClobberMemory();
         }
@@ -340,13 +340,13 @@ public:
         for (const Stop &s : stops(4))
             text += std::to_string(s.value) + " " + std::to_string(s.r) + " " + std::to_string(s.g) +
                     " " + std::to_string(s.b) + "\n";
-        VSILFILE *f = VSIFOpenL(colour_file, "wb");
+        VSILFILE *f = VSIFOpenL(color_file, "wb");
         VSIFWriteL(text.data(), 1, text.size(), f);
         VSIFCloseL(f);
     }
     ~Egm96Maps() {
         VSIUnlink(tiff);
-        VSIUnlink(colour_file);
+        VSIUnlink(color_file);
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
@@ -357,7 +357,7 @@ public:
         G_set_window(&window_);
     }
     static constexpr const char *tiff = "/vsimem/egm96.tif";
-    static constexpr const char *colour_file = "/vsimem/egm96.txt";
+    static constexpr const char *color_file = "/vsimem/egm96.txt";
 
 private:
     std::string root_;
@@ -387,7 +387,7 @@ void BM_egm96_relief(benchmark::State &state) {
         } else {
             GDALDatasetH src = GDALOpen(Egm96Maps::tiff, GA_ReadOnly);
             GDALDatasetH out = src == nullptr ? nullptr
-                               : GDALDEMProcessing("", src, "color-relief", Egm96Maps::colour_file,
+                               : GDALDEMProcessing("", src, "color-relief", Egm96Maps::color_file,
                                                    options, nullptr);
             if (out == nullptr)
                 state.SkipWithError("GDAL cannot colour the grid");

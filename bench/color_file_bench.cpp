@@ -96,18 +96,18 @@ void BM_format_table(benchmark::State &state) {
     Colors c;
     make_table(c);
     for (auto _ : state)
-        benchmark::DoNotOptimize(tovak::colour::format_table(c));
+        benchmark::DoNotOptimize(tovak::color::format_table(c));
     G_free_colors(&c);
 }
 
 void BM_parse_table(benchmark::State &state) {
     Colors c;
     make_table(c);
-    std::string text = tovak::colour::format_table(c);
+    std::string text = tovak::color::format_table(c);
     G_free_colors(&c);
     std::string why;
     for (auto _ : state) {
-        tovak::colour::parse_table(text, c, why);
+        tovak::color::parse_table(text, c, why);
         G_free_colors(&c);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));

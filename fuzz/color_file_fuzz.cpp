@@ -13,15 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string_view text(reinterpret_cast<const char *>(data), size);
     Colors first, second;
     std::string why;
-    if (!tovak::colour::parse_table(text, first, why)) {
+    if (!tovak::color::parse_table(text, first, why)) {
         if (first.ordinary_rules.rules != nullptr || why.empty())
             std::abort();  // a refused text leaves an empty table and a reason
         return 0;
     }
-    std::string written = tovak::colour::format_table(first);
-    if (!tovak::colour::parse_table(written, second, why))
+    std::string written = tovak::color::format_table(first);
+    if (!tovak::color::parse_table(written, second, why))
         std::abort();
-    if (tovak::colour::format_table(second) != written)
+    if (tovak::color::format_table(second) != written)
         std::abort();
     // Both tables colour a few values alike.
     for (DCELL v : {-1.0, 0.0, 0.5, 1.0, 7.0, 100.0, 1e6}) {

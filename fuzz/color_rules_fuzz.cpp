@@ -20,14 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string_view text(reinterpret_cast<const char *>(data), size);
     Colors rules, back;
     std::string why;
-    if (!tovak::colour::parse_rules(text, range[0], range[1], rules, why)) {
+    if (!tovak::color::parse_rules(text, range[0], range[1], rules, why)) {
         if (rules.ordinary_rules.rules != nullptr || why.rfind("line ", 0) != 0)
             std::abort();  // a refused text leaves an empty table and names its line
         return 0;
     }
-    std::string written = tovak::colour::format_table(rules);
-    if (!tovak::colour::parse_table(written, back, why) ||
-        tovak::colour::format_table(back) != written)
+    std::string written = tovak::color::format_table(rules);
+    if (!tovak::color::parse_table(written, back, why) ||
+        tovak::color::format_table(back) != written)
         std::abort();
     G_free_colors(&rules);
     G_free_colors(&back);

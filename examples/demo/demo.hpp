@@ -24,7 +24,7 @@ struct Cell_head demo_region(bool ll);
 bool step_process(const char *argv0);  // first: registers the program name
 bool step_region(const DemoOptions &opt);
 bool step_raster(const DemoOptions &opt);
-bool step_colour(const DemoOptions &opt);
+bool step_color(const DemoOptions &opt);
 bool step_keyvalue(const DemoOptions &opt);
 bool step_measure(const DemoOptions &opt);
 

@@ -98,7 +98,7 @@ int main(int argc, char **argv) {
     bool ok = step_process(argc > 0 ? argv[0] : "tovak-demo") && make_database(opt) &&
               step_region(opt) &&
               step_raster(opt) &&
-              step_colour(opt) &&
+              step_color(opt) &&
               step_keyvalue(opt) &&
               step_measure(opt);
     if (!ok)

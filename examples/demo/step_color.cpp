@@ -81,7 +81,7 @@ const char *categories_of(const char *name) {
     return ok ? copy : nullptr;
 }
 
-bool colour_relief(const DemoOptions &opt) {
+bool color_relief(const DemoOptions &opt) {
     const char *map = opt.random ? categories_of("elevation") : "elevation";
     if (map == nullptr)
         return fail("cannot copy elevation into whole metres");
@@ -152,7 +152,7 @@ bool colour_relief(const DemoOptions &opt) {
 }
 
 // A scratch map's colour files, made by hand and removed with G_remove_colr.
-bool remove_scratch_colours() {
+bool remove_scratch_colors() {
     char element[sizeof "colr2/" + GMAPSET_MAX];
     std::snprintf(element, sizeof element, "colr2/%s", G_mapset());
     for (const char *e : {"colr", static_cast<const char *>(element)}) {
@@ -173,6 +173,6 @@ bool remove_scratch_colours() {
 
 }  // namespace
 
-bool step_colour(const DemoOptions &opt) {
-    return colour_relief(opt) && remove_scratch_colours();
+bool step_color(const DemoOptions &opt) {
+    return color_relief(opt) && remove_scratch_colors();
 }

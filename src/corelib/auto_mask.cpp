@@ -7,7 +7,7 @@
 
 namespace {
 
-int check() {
+int refresh_mask() {
     using namespace tovak::raster;
     // No mask, or a damaged one, is a state, not a failure: the searches
     // and opens below leave G_last_error as it was.
@@ -46,5 +46,5 @@ int check() {
 }  // namespace
 
 extern "C" int G__check_for_auto_masking(void) {
-    return tovak::guarded(0, check);
+    return tovak::guarded(0, refresh_mask);
 }

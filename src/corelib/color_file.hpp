@@ -17,7 +17,7 @@
 #include "gis.h"
 #include "internal.hpp"
 
-namespace tovak::colour {
+namespace tovak::color {
 
 // The first line of every colour table file; the number is the version of
 // the format.
@@ -162,6 +162,6 @@ inline std::string quoted(std::string_view field) {
     return out;
 }
 
-}  // namespace tovak::colour
+}  // namespace tovak::color
 
 #endif  // TOVAK_COLOR_FILE_HPP

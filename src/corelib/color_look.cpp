@@ -54,7 +54,7 @@ namespace {
 
 constexpr std::int64_t max_cached_categories = std::int64_t{1} << 20;
 // A CELL row packs the colours of the whole values it may meet when it has
-// this many cells a value or more (see colour_packed_cells).
+// this many cells a value or more (see color_packed_cells).
 constexpr std::int64_t min_cells_per_packed_value = 4;
 
 // The null cells of the raster rows: the smallest CELL, and NaN for FCELL
@@ -80,7 +80,7 @@ Piece piece_of(const Color_Rule &rule) {
 }
 
 // Inline: in the row loops the call costs more than the arithmetic.
-[[gnu::always_inline]] inline Rgb colour_at(const Piece &p, DCELL v) {
+[[gnu::always_inline]] inline Rgb color_at(const Piece &p, DCELL v) {
     double t = p.span > 0.0 ? (v - p.low) / p.span : 0.0;
     // Ends far apart can overflow the span; keep t a fraction.
     if (!(t >= 0.0))
@@ -95,8 +95,8 @@ Piece piece_of(const Color_Rule &rule) {
     return Rgb{mix(p.c1[0], p.dc[0]), mix(p.c1[1], p.dc[1]), mix(p.c1[2], p.dc[2])};
 }
 
-[[gnu::always_inline]] inline Rgb colour_of(const Color_Rule &rule, DCELL v) {
-    return colour_at(piece_of(rule), v);
+[[gnu::always_inline]] inline Rgb color_of(const Color_Rule &rule, DCELL v) {
+    return color_at(piece_of(rule), v);
 }
 
 // v rounded to the nearest FCELL; a value beyond the FCELL range stays as
@@ -206,7 +206,7 @@ void build_fp_lookup(Color_Rule_Set &set) {
     // already given to a newer rule, so overlapping rules cost no rescans.
     std::vector<std::size_t> next_free(pieces + 1);
     std::iota(next_free.begin(), next_free.end(), std::size_t{0});
-    auto find = [&](std::size_t p) {
+    auto first_free_piece = [&](std::size_t p) {
         std::size_t root = p;
         while (next_free[root] != root)
             root = next_free[root];
@@ -222,7 +222,7 @@ void build_fp_lookup(Color_Rule_Set &set) {
                           std::lower_bound(ends.begin(), ends.end(), r->low.value) - ends.begin());
         auto hi = 2 * static_cast<std::size_t>(
                           std::lower_bound(ends.begin(), ends.end(), r->high.value) - ends.begin());
-        for (std::size_t p = find(lo); p <= hi; p = find(p)) {
+        for (std::size_t p = first_free_piece(lo); p <= hi; p = first_free_piece(p)) {
             rules[p] = const_cast<Color_Rule *>(r);
             next_free[p] = p + 1;
         }
@@ -246,7 +246,7 @@ void build_lookup(Color_Rule_Set &set) {
     for (std::size_t i = 0; i < size; ++i) {
         auto v = static_cast<DCELL>(base + static_cast<std::int64_t>(i));
         if (const Color_Rule *r = rule_at(set, v)) {
-            Rgb c = colour_of(*r, v);
+            Rgb c = color_of(*r, v);
             red[i] = c.r;
             grn[i] = c.g;
             blu[i] = c.b;
@@ -302,7 +302,7 @@ struct SetView {
         return true;
     }
 
-    bool colour_whole(std::int64_t x, Rgb &out) const {
+    bool color_whole(std::int64_t x, Rgb &out) const {
         if (empty)
             return false;
         std::int64_t i = x - base;
@@ -310,10 +310,10 @@ struct SetView {
             return cached(i, out);
         if (all_whole)  // a whole value outside the cache is outside every rule
             return false;
-        return colour(static_cast<DCELL>(x), out);
+        return color(static_cast<DCELL>(x), out);
     }
 
-    bool colour(DCELL x, Rgb &out) const {
+    bool color(DCELL x, Rgb &out) const {
         if (empty)
             return false;
         // Whole values take the integer cache; the conversion is only
@@ -326,13 +326,13 @@ struct SetView {
         const Color_Rule *rule = rule_at(*set, x);
         if (rule == nullptr)
             return false;
-        out = colour_of(*rule, x);
+        out = color_of(*rule, x);
         return true;
     }
 
     // The same for x, an FCELL value less the shift, matched at FCELL
     // precision.
-    bool colour_fcell(DCELL x, Rgb &out) const {
+    bool color_fcell(DCELL x, Rgb &out) const {
         if (empty)
             return false;
         const DCELL xf = at_fcell_precision(x);
@@ -346,7 +346,7 @@ struct SetView {
         const Color_Rule *rule = rule_at_fcell(*set, x, xf, at);
         if (rule == nullptr)
             return false;
-        out = colour_of(*rule, at);
+        out = color_of(*rule, at);
         return true;
     }
 };
@@ -370,12 +370,12 @@ public:
     }
 
     // Colour of a non-null value; false when no rule covers it.
-    bool colour(DCELL v, Rgb &out) const {
+    bool color(DCELL v, Rgb &out) const {
         DCELL x = v - shift_;
-        if (ordinary_.colour(x, out))
+        if (ordinary_.color(x, out))
             return invert(out);
         if (in_modular_reach(x)) {
-            if (modular_.colour(wrap(x), out))
+            if (modular_.color(wrap(x), out))
                 return invert(out);
         }
         return false;
@@ -383,25 +383,25 @@ public:
 
     // The same for an FCELL value, matched at FCELL precision: a value
     // that stands for an end of the table's range is taken into it.
-    bool colour_fcell(DCELL v, Rgb &out) const {
+    bool color_fcell(DCELL v, Rgb &out) const {
         DCELL x = v - shift_;
-        if (ordinary_.colour_fcell(x, out))
+        if (ordinary_.color_fcell(x, out))
             return invert(out);
         if (modular_.empty)
             return false;
         DCELL xf = at_fcell_precision(x);
         if (xf >= fmin_ && xf <= fmax_) {
             x = std::clamp(x, colors_.min, colors_.max);
-            if (modular_.colour_fcell(wrap(x), out))
+            if (modular_.color_fcell(wrap(x), out))
                 return invert(out);
         }
         return false;
     }
 
     // The same for a CELL under a whole shift, in integer arithmetic.
-    bool colour_whole(CELL c, Rgb &out) const {
+    bool color_whole(CELL c, Rgb &out) const {
         std::int64_t x = std::int64_t{c} - ishift_;
-        if (ordinary_.colour_whole(x, out))
+        if (ordinary_.color_whole(x, out))
             return invert(out);
         if (in_modular_reach(static_cast<DCELL>(x))) {
             std::int64_t w = x - mod_lo_;
@@ -410,7 +410,7 @@ public:
                 if (w < 0)
                     w += mod_n_;
             }
-            if (modular_.colour_whole(mod_lo_ + w, out))
+            if (modular_.color_whole(mod_lo_ + w, out))
                 return invert(out);
         }
         return false;
@@ -448,8 +448,8 @@ public:
         count = static_cast<std::int64_t>(values);
         return true;
     }
-    Rgb null_colour() const { return null_; }
-    Rgb default_colour() const { return undef_; }
+    Rgb null_color() const { return null_; }
+    Rgb default_color() const { return undef_; }
 
 private:
     DCELL wrap(DCELL x) const {
@@ -484,7 +484,7 @@ private:
     Rgb null_{}, undef_{};
 };
 
-struct Out {
+struct RowColors {
     unsigned char *red, *grn, *blu, *set;
     void put(int i, Rgb c, unsigned char s) const {
         red[i] = c.r;
@@ -561,7 +561,7 @@ struct Ramp {
 };
 
 template <class T>
-void colour_ramp_row(const T *cells, int n, const Ramp &ramp, const Out &out) {
+void color_ramp_row(const T *cells, int n, const Ramp &ramp, const RowColors &out) {
     std::ptrdiff_t k = 0;
     for (int i = 0; i < n; ++i) {
         auto v = static_cast<DCELL>(cells[i]);
@@ -575,7 +575,7 @@ void colour_ramp_row(const T *cells, int n, const Ramp &ramp, const Out &out) {
             out.put(i, ramp.undef, 0);
             continue;
         }
-        Rgb c = colour_at(ramp.pieces[p], x);
+        Rgb c = color_at(ramp.pieces[p], x);
         out.put(i, Rgb{static_cast<unsigned char>(c.r ^ ramp.flip), static_cast<unsigned char>(c.g ^ ramp.flip),
                        static_cast<unsigned char>(c.b ^ ramp.flip)}, 1);
     }
@@ -583,24 +583,24 @@ void colour_ramp_row(const T *cells, int n, const Ramp &ramp, const Out &out) {
 
 // FCELL values are matched at FCELL precision, DCELL values exactly.
 template <class T>
-bool colour_as(const Lookup &look, DCELL v, Rgb &c) {
+bool color_as(const Lookup &look, DCELL v, Rgb &c) {
     if constexpr (std::is_same_v<T, FCELL>)
-        return look.colour_fcell(v, c);
+        return look.color_fcell(v, c);
     else
-        return look.colour(v, c);
+        return look.color(v, c);
 }
 
 template <class T>
-void colour_fp_row(const T *cells, int n, const Lookup &look, const Out &out) {
+void color_fp_row(const T *cells, int n, const Lookup &look, const RowColors &out) {
     for (int i = 0; i < n; ++i) {
         auto v = static_cast<DCELL>(cells[i]);
         Rgb c;
         if (std::isnan(v))
-            out.put(i, look.null_colour(), 0);
-        else if (colour_as<T>(look, v, c))
+            out.put(i, look.null_color(), 0);
+        else if (color_as<T>(look, v, c))
             out.put(i, c, 1);
         else
-            out.put(i, look.default_colour(), 0);
+            out.put(i, look.default_color(), 0);
     }
 }
 
@@ -620,8 +620,8 @@ std::uint32_t pack(Rgb c, unsigned char set) {
 // The packed colours, kept from call to call so that the vector only grows.
 std::vector<std::uint32_t> packed;
 
-void colour_packed_row(const CELL *cells, int n, std::int64_t first, std::uint64_t count,
-                       const Out &out) {
+void color_packed_row(const CELL *cells, int n, std::int64_t first, std::uint64_t count,
+                       const RowColors &out) {
     const std::uint32_t *t = packed.data();
     auto at = [&](int i) {
         const CELL c = cells[i];
@@ -661,24 +661,24 @@ void colour_packed_row(const CELL *cells, int n, std::int64_t first, std::uint64
     }
 }
 
-void colour_packed_cells(const CELL *cells, int n, const Lookup &look, std::int64_t first,
-                         std::int64_t count, const Out &out) {
-    const Rgb undef = look.default_colour();
+void color_packed_cells(const CELL *cells, int n, const Lookup &look, std::int64_t first,
+                         std::int64_t count, const RowColors &out) {
+    const Rgb undef = look.default_color();
     packed.resize(static_cast<std::size_t>(count) + 2);
     for (std::int64_t k = 0; k < count; ++k) {
         Rgb c;
         packed[static_cast<std::size_t>(k)] =
-                look.colour_whole(static_cast<CELL>(first + k), c) ? pack(c, 1) : pack(undef, 0);
+                look.color_whole(static_cast<CELL>(first + k), c) ? pack(c, 1) : pack(undef, 0);
     }
-    packed[static_cast<std::size_t>(count)] = pack(look.null_colour(), 0);
+    packed[static_cast<std::size_t>(count)] = pack(look.null_color(), 0);
     packed[static_cast<std::size_t>(count) + 1] = pack(undef, 0);
-    colour_packed_row(cells, n, first, static_cast<std::uint64_t>(count), out);
+    color_packed_row(cells, n, first, static_cast<std::uint64_t>(count), out);
 }
 
-void colour_cell_row(const CELL *cells, int n, const Lookup &look, const Out &out, bool fast) {
+void color_cell_row(const CELL *cells, int n, const Lookup &look, const RowColors &out, bool fast) {
     std::int64_t first = 0, count = 0;
     if (fast && look.packed_span(n, first, count)) {
-        colour_packed_cells(cells, n, look, first, count, out);
+        color_packed_cells(cells, n, look, first, count, out);
         return;
     }
     if (!look.whole_shift()) {
@@ -686,50 +686,50 @@ void colour_cell_row(const CELL *cells, int n, const Lookup &look, const Out &ou
         for (int i = 0; i < n; ++i) {
             Rgb c;
             if (cells[i] == cell_null)
-                out.put(i, look.null_colour(), 0);
-            else if (look.colour(static_cast<DCELL>(cells[i]), c))
+                out.put(i, look.null_color(), 0);
+            else if (look.color(static_cast<DCELL>(cells[i]), c))
                 out.put(i, c, 1);
             else
-                out.put(i, look.default_colour(), 0);
+                out.put(i, look.default_color(), 0);
         }
         return;
     }
     for (int i = 0; i < n; ++i) {
         Rgb c;
         if (cells[i] == cell_null)
-            out.put(i, look.null_colour(), 0);
-        else if (look.colour_whole(cells[i], c))
+            out.put(i, look.null_color(), 0);
+        else if (look.color_whole(cells[i], c))
             out.put(i, c, 1);
         else
-            out.put(i, look.default_colour(), 0);
+            out.put(i, look.default_color(), 0);
     }
 }
 
 // One row through the general lookup, or through the fast paths above
 // where they apply; both give the same colours to the last bit.
-void colour_row(const void *raster, const Out &out, int n, Colors &colors, RASTER_MAP_TYPE type,
+void color_row(const void *raster, const RowColors &out, int n, Colors &colors, RASTER_MAP_TYPE type,
                 bool fast) {
     if (fast && type != CELL_TYPE) {
         Ramp ramp;
         if (type == FCELL_TYPE && ramp.take<FCELL>(colors)) {
-            colour_ramp_row(static_cast<const FCELL *>(raster), n, ramp, out);
+            color_ramp_row(static_cast<const FCELL *>(raster), n, ramp, out);
             return;
         }
         if (type == DCELL_TYPE && ramp.take<DCELL>(colors)) {
-            colour_ramp_row(static_cast<const DCELL *>(raster), n, ramp, out);
+            color_ramp_row(static_cast<const DCELL *>(raster), n, ramp, out);
             return;
         }
     }
     Lookup look(colors);
     switch (type) {
     case CELL_TYPE:
-        colour_cell_row(static_cast<const CELL *>(raster), n, look, out, fast);
+        color_cell_row(static_cast<const CELL *>(raster), n, look, out, fast);
         break;
     case FCELL_TYPE:
-        colour_fp_row(static_cast<const FCELL *>(raster), n, look, out);
+        color_fp_row(static_cast<const FCELL *>(raster), n, look, out);
         break;
     default:
-        colour_fp_row(static_cast<const DCELL *>(raster), n, look, out);
+        color_fp_row(static_cast<const DCELL *>(raster), n, look, out);
         break;
     }
 }
@@ -744,7 +744,7 @@ int lookup_raster_colors(const void *raster, unsigned char *red, unsigned char *
         return -1;
     if (n <= 0)
         return 0;
-    colour_row(raster, Out{red, grn, blu, set}, n, *colors, type, true);
+    color_row(raster, RowColors{red, grn, blu, set}, n, *colors, type, true);
     return 0;
 }
 
@@ -768,7 +768,7 @@ int G_get_d_raster_color(const DCELL *val, int *red, int *grn, int *blu,
                          struct Colors *colors) {
     return tovak::guarded(0, [&] {
         unsigned char r, g, b, s;
-        colour_row(val, Out{&r, &g, &b, &s}, 1, *colors, DCELL_TYPE, false);
+        color_row(val, RowColors{&r, &g, &b, &s}, 1, *colors, DCELL_TYPE, false);
         *red = r;
         *grn = g;
         *blu = b;

@@ -23,7 +23,7 @@
 #define TOVAK_RAMP_DIR_FROM_LIBDIR "../share/tovak/colors"
 #endif
 
-namespace tovak::colour {
+namespace tovak::color {
 
 std::string ramp_directory_override;
 
@@ -78,13 +78,13 @@ int make_ramp(Colors &colors, const char *ramp, DCELL min, DCELL max) {
 
 }  // namespace
 
-}  // namespace tovak::colour
+}  // namespace tovak::color
 
 extern "C" int G_make_named_ramp_colors(struct Colors *colors, const char *ramp, DCELL min,
                                         DCELL max) {
     return tovak::guarded(-1, [&] {
         if (colors == nullptr)
-            return tovak::colour::failure("no colour table");
-        return tovak::colour::make_ramp(*colors, ramp, min, max);
+            return tovak::color::failure("no colour table");
+        return tovak::color::make_ramp(*colors, ramp, min, max);
     });
 }

@@ -21,7 +21,7 @@
 #include "gis.h"
 #include "internal.hpp"
 
-namespace tovak::colour {
+namespace tovak::color {
 
 namespace {
 
@@ -37,7 +37,7 @@ struct Parsed {
     bool have_range = false;
     double min = 0.0, max = -1.0;
     bool have_null = false, have_default = false;
-    Rgb null_colour, default_colour;
+    Rgb null_color, default_color;
     std::vector<Rule> ordinary, modular;
 };
 
@@ -112,7 +112,7 @@ private:
             problem = quoted(s) + " is not a whole number";
             return false;
         };
-        auto colour = [&](std::string_view s, Rgb &c) {
+        auto color = [&](std::string_view s, Rgb &c) {
             if (parse_rgb(s, c))
                 return true;
             problem = quoted(s) + " is not a colour r:g:b with components 0 to 255";
@@ -132,14 +132,14 @@ private:
                    number(f[0], out.min) && number(f[1], out.max);
         if (keyword == "null")
             return first_time(keyword, out.have_null, problem) && want(1) &&
-                   colour(f[0], out.null_colour);
+                   color(f[0], out.null_color);
         if (keyword == "default")
             return first_time(keyword, out.have_default, problem) && want(1) &&
-                   colour(f[0], out.default_colour);
+                   color(f[0], out.default_color);
         if (keyword == "rule" || keyword == "modular") {
             Rule r{};
-            if (!(want(4) && number(f[0], r.v1) && colour(f[1], r.c1) && number(f[2], r.v2) &&
-                  colour(f[3], r.c2)))
+            if (!(want(4) && number(f[0], r.v1) && color(f[1], r.c1) && number(f[2], r.v2) &&
+                  color(f[3], r.c2)))
                 return false;
             if (keyword == "rule") {
                 if (!std::isfinite(r.v1) || !std::isfinite(r.v2)) {
@@ -184,9 +184,9 @@ void build(const Parsed &p, Colors &table) {
         table.max = p.max;
     }
     if (p.have_null)
-        G_set_null_value_color(p.null_colour.r, p.null_colour.g, p.null_colour.b, &table);
+        G_set_null_value_color(p.null_color.r, p.null_color.g, p.null_color.b, &table);
     if (p.have_default)
-        G_set_default_color(p.default_colour.r, p.default_colour.g, p.default_colour.b, &table);
+        G_set_default_color(p.default_color.r, p.default_color.g, p.default_color.b, &table);
 }
 
 }  // namespace
@@ -271,12 +271,12 @@ int read_colors(const char *name, const char *mapset, Colors &colors) {
 
 }  // namespace
 
-}  // namespace tovak::colour
+}  // namespace tovak::color
 
 extern "C" int G_read_colors(const char *name, const char *mapset, struct Colors *colors) {
     return tovak::guarded(-1, [&] {
         if (colors == nullptr)
-            return tovak::colour::failure("no colour table");
-        return tovak::colour::read_colors(name, mapset, *colors);
+            return tovak::color::failure("no colour table");
+        return tovak::color::read_colors(name, mapset, *colors);
     });
 }

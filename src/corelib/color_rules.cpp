@@ -23,14 +23,14 @@
 #include "gis.h"
 #include "internal.hpp"
 
-namespace tovak::colour {
+namespace tovak::color {
 
 namespace {
 
 struct Point {
     enum Kind { value, null_value, default_value } kind = value;
     double v = 0.0;
-    Rgb colour;
+    Rgb color;
 };
 
 class RulesParser {
@@ -48,7 +48,7 @@ public:
             problem = "no value";
             return false;
         }
-        return value(f[0], p, problem) && colour(f, p.colour, problem);
+        return value(f[0], p, problem) && color(f, p.color, problem);
     }
 
 private:
@@ -86,7 +86,7 @@ private:
         return true;
     }
 
-    static bool colour(const std::vector<std::string_view> &f, Rgb &c, std::string &problem) {
+    static bool color(const std::vector<std::string_view> &f, Rgb &c, std::string &problem) {
         if (f.size() == 1) {
             problem = "no colour after the value";
             return false;
@@ -136,7 +136,7 @@ bool parse_rules(std::string_view text, DCELL min, DCELL max, Colors &table, std
     RulesParser parser(min, max);
     std::vector<Point> points;
     bool have_null = false, have_default = false;
-    Rgb null_colour, default_colour;
+    Rgb null_color, default_color;
     Lines lines(text);
     std::string_view line;
     while (lines.next(line)) {
@@ -156,10 +156,10 @@ bool parse_rules(std::string_view text, DCELL min, DCELL max, Colors &table, std
         }
         if (p.kind == Point::null_value) {
             have_null = true;
-            null_colour = p.colour;
+            null_color = p.color;
         } else if (p.kind == Point::default_value) {
             have_default = true;
-            default_colour = p.colour;
+            default_color = p.color;
         } else {
             points.push_back(p);
         }
@@ -168,26 +168,26 @@ bool parse_rules(std::string_view text, DCELL min, DCELL max, Colors &table, std
     G_init_colors(&table);
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
         const Point &a = points[i], &b = points[i + 1];
-        G_add_d_raster_color_rule(&a.v, a.colour.r, a.colour.g, a.colour.b, &b.v, b.colour.r,
-                                  b.colour.g, b.colour.b, &table);
+        G_add_d_raster_color_rule(&a.v, a.color.r, a.color.g, a.color.b, &b.v, b.color.r,
+                                  b.color.g, b.color.b, &table);
     }
     if (points.size() == 1) {
         const Point &a = points[0];
-        G_add_d_raster_color_rule(&a.v, a.colour.r, a.colour.g, a.colour.b, &a.v, a.colour.r,
-                                  a.colour.g, a.colour.b, &table);
+        G_add_d_raster_color_rule(&a.v, a.color.r, a.color.g, a.color.b, &a.v, a.color.r,
+                                  a.color.g, a.color.b, &table);
     }
     if (have_null)
-        G_set_null_value_color(null_colour.r, null_colour.g, null_colour.b, &table);
+        G_set_null_value_color(null_color.r, null_color.g, null_color.b, &table);
     if (have_default)
-        G_set_default_color(default_colour.r, default_colour.g, default_colour.b, &table);
+        G_set_default_color(default_color.r, default_color.g, default_color.b, &table);
     return true;
 }
 
-}  // namespace tovak::colour
+}  // namespace tovak::color
 
 extern "C" int G_read_color_rules(struct Colors *colors, FILE *rules, DCELL min, DCELL max) {
     return tovak::guarded(-1, [&] {
-        using namespace tovak::colour;
+        using namespace tovak::color;
         if (colors == nullptr || rules == nullptr)
             return failure("no colour table or no rules stream");
         std::string text;

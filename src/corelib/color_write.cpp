@@ -1,6 +1,6 @@
 // color_write: a raster map's colour table kept as a text file beside it.
 //
-// The text (docs/colour-files.md gives it byte by byte):
+// The text (docs/color-files.md gives it byte by byte):
 //
 //   tovak colour table 1
 //   floating 0
@@ -26,7 +26,7 @@
 #include "gis.h"
 #include "internal.hpp"
 
-namespace tovak::colour {
+namespace tovak::color {
 
 namespace {
 
@@ -163,12 +163,12 @@ int write_colors(const char *name, const char *mapset, const Colors &colors) {
 
 }  // namespace
 
-}  // namespace tovak::colour
+}  // namespace tovak::color
 
 extern "C" int G_write_colors(const char *name, const char *mapset, const struct Colors *colors) {
     return tovak::guarded(-1, [&] {
         if (colors == nullptr)
-            return tovak::colour::failure("no colour table");
-        return tovak::colour::write_colors(name, mapset, *colors);
+            return tovak::color::failure("no colour table");
+        return tovak::color::write_colors(name, mapset, *colors);
     });
 }

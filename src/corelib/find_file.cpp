@@ -89,7 +89,7 @@ const char *search(const char *element, const char *name, const char *mapset) {
     return nullptr;
 }
 
-const char *find(const char *element, const char *name, const char *mapset) {
+const char *find_with_reason(const char *element, const char *name, const char *mapset) {
     const char *found = search(element, name, mapset);
     if (!found)
         tovak::prefix_reason("%s not found", object_of(element ? element : "", name ? name : "").c_str());
@@ -116,7 +116,7 @@ const char *mapset_name(std::string_view name) {
 extern "C" {
 
 const char *G_find_file(const char *element, const char *name, const char *mapset) {
-    return tovak::guarded<const char *>(nullptr, [&] { return find(element, name, mapset); });
+    return tovak::guarded<const char *>(nullptr, [&] { return find_with_reason(element, name, mapset); });
 }
 
 const char *G_find_file2(const char *element, const char *name, const char *mapset) {

@@ -33,7 +33,7 @@ double from_cell(CELL c) noexcept {
 }
 
 template <class From, class To, class F>
-void each(const void *src, void *dst, int n, F f) noexcept {
+void convert_cells(const void *src, void *dst, int n, F f) noexcept {
     const auto *s = static_cast<const From *>(src);
     auto *d = static_cast<To *>(dst);
     for (int i = 0; i < n; ++i)
@@ -51,22 +51,22 @@ void convert(const void *src, RASTER_MAP_TYPE from, void *dst, RASTER_MAP_TYPE t
     }
     switch (from * 3 + to) {
     case CELL_TYPE * 3 + FCELL_TYPE:
-        each<CELL, FCELL>(src, dst, n, [](CELL c) { return static_cast<FCELL>(from_cell(c)); });
+        convert_cells<CELL, FCELL>(src, dst, n, [](CELL c) { return static_cast<FCELL>(from_cell(c)); });
         break;
     case CELL_TYPE * 3 + DCELL_TYPE:
-        each<CELL, DCELL>(src, dst, n, from_cell);
+        convert_cells<CELL, DCELL>(src, dst, n, from_cell);
         break;
     case FCELL_TYPE * 3 + CELL_TYPE:
-        each<FCELL, CELL>(src, dst, n, [](FCELL f) { return to_cell(f); });
+        convert_cells<FCELL, CELL>(src, dst, n, [](FCELL f) { return to_cell(f); });
         break;
     case FCELL_TYPE * 3 + DCELL_TYPE:
-        each<FCELL, DCELL>(src, dst, n, [](FCELL f) { return static_cast<DCELL>(f); });
+        convert_cells<FCELL, DCELL>(src, dst, n, [](FCELL f) { return static_cast<DCELL>(f); });
         break;
     case DCELL_TYPE * 3 + CELL_TYPE:
-        each<DCELL, CELL>(src, dst, n, to_cell);
+        convert_cells<DCELL, CELL>(src, dst, n, to_cell);
         break;
     case DCELL_TYPE * 3 + FCELL_TYPE:
-        each<DCELL, FCELL>(src, dst, n, to_fcell);
+        convert_cells<DCELL, FCELL>(src, dst, n, to_fcell);
         break;
     default:
         break;

@@ -1,7 +1,7 @@
-// colour_crash.hpp - the two tables of the colour file crash test, shared
+// color_crash.hpp - the two tables of the colour file crash test, shared
 // by the test and the writer that it kills.
-#ifndef TOVAK_COLOUR_CRASH_HPP
-#define TOVAK_COLOUR_CRASH_HPP
+#ifndef TOVAK_COLOR_CRASH_HPP
+#define TOVAK_COLOR_CRASH_HPP
 
 #include "gis.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "color_file.hpp"
-#include "colour_crash.hpp"
+#include "color_crash.hpp"
 #include "gis.h"
 #include "raster_fixture.hpp"
 #include "subprocess.hpp"
@@ -21,7 +21,7 @@ using tovak::testing::TestDb;
 std::string text_of(void (*make)(Colors &)) {
     Colors c;
     make(c);
-    std::string text = tovak::colour::format_table(c);
+    std::string text = tovak::color::format_table(c);
     G_free_colors(&c);
     return text;
 }
@@ -35,7 +35,7 @@ int run_writer(const TestDb &db, const char *mapset, int k) {
         setenv("ASAN_OPTIONS", asan.c_str(), 1);
         setenv("LD_PRELOAD", TOVAK_KILLSHIM, 1);
         setenv("KILLSHIM_AT", std::to_string(k).c_str(), 1);
-        return tovak::testing::exec(TOVAK_CRASH_WRITER, {"colour_crash_writer", db.root(), mapset});
+        return tovak::testing::exec(TOVAK_CRASH_WRITER, {"color_crash_writer", db.root(), mapset});
     });
     EXPECT_EQ(o.err, "");
     return o.status;
@@ -65,7 +65,7 @@ void kill_at_every_call(const char *map_mapset, const std::string &file) {
         EXPECT_TRUE(on_disk == old_text || on_disk == new_text) << on_disk.substr(0, 200);
         Colors read;
         ASSERT_EQ(G_read_colors("map", map_mapset, &read), 1);
-        std::string got = tovak::colour::format_table(read);
+        std::string got = tovak::color::format_table(read);
         G_free_colors(&read);
         EXPECT_TRUE(got == old_text || got == new_text);
         if (status == 0) {
@@ -79,9 +79,9 @@ void kill_at_every_call(const char *map_mapset, const std::string &file) {
     EXPECT_GE(k, 7);
 }
 
-TEST(ColourFileCrash, MapOfTheCurrentMapset) { kill_at_every_call("user1", "colr/map"); }
+TEST(ColorFileCrash, MapOfTheCurrentMapset) { kill_at_every_call("user1", "colr/map"); }
 
-TEST(ColourFileCrash, MapOfAnotherMapset) {
+TEST(ColorFileCrash, MapOfAnotherMapset) {
     kill_at_every_call("PERMANENT", "colr2/PERMANENT/map");
 }
 

@@ -1,10 +1,10 @@
-// colour_crash_writer DB MAPSET: replaces the colour table of map "map" of
+// color_crash_writer DB MAPSET: replaces the colour table of map "map" of
 // MAPSET in the database DB (location "demo", current mapset "user1") with
 // the new table of the crash test, under the kill shim.  Exit
 // status 0 when the table was written, 3 when the writer said it failed.
 #include <cstdlib>
 
-#include "colour_crash.hpp"
+#include "color_crash.hpp"
 #include "gis.h"
 
 int main(int argc, char **argv) {

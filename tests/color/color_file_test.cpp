@@ -102,10 +102,10 @@ void expect_same_table(const Colors &a, const Colors &b) {
 }
 
 // The colours of every value in values, as each cell type colours it.
-struct Coloured {
+struct Colored {
     std::vector<unsigned char> r, g, b, s;
 };
-Coloured colour_all(Colors &c, const std::vector<DCELL> &values) {
+Colored color_all(Colors &c, const std::vector<DCELL> &values) {
     const int n = static_cast<int>(values.size());
     std::vector<CELL> cells;
     std::vector<FCELL> fcells;
@@ -114,7 +114,7 @@ Coloured colour_all(Colors &c, const std::vector<DCELL> &values) {
                         : v >= INT_MIN && v <= INT_MAX ? static_cast<CELL>(v) : 0);
         fcells.push_back(static_cast<FCELL>(v));
     }
-    Coloured out;
+    Colored out;
     for (auto *arr : {&out.r, &out.g, &out.b, &out.s})
         arr->assign(3 * values.size(), 0);
     const void *rows[] = {cells.data(), fcells.data(), values.data()};
@@ -181,7 +181,7 @@ std::vector<DCELL> probe_values(const Colors &c, std::mt19937 &rng) {
     return v;
 }
 
-TEST(ColourFile, TextOfATable) {
+TEST(ColorFile, TextOfATable) {
     Table t;
     DCELL a = 0, b = 50, c = 1e-7, d = 2500000, e = -0.25;
     G_add_d_raster_color_rule(&a, 0, 0, 0, &b, 255, 255, 255, &t.c);
@@ -192,7 +192,7 @@ TEST(ColourFile, TextOfATable) {
     G_invert_colors(&t.c);
     G_set_null_value_color(0, 191, 191, &t.c);
     t.c.floating = 1;
-    EXPECT_EQ(tovak::colour::format_table(t.c),
+    EXPECT_EQ(tovak::color::format_table(t.c),
               "tovak colour table 1\n"
               "floating 1\n"
               "inverted 1\n"
@@ -206,16 +206,16 @@ TEST(ColourFile, TextOfATable) {
 
     // An empty table, and numbers too long for plain decimals.
     Table empty;
-    EXPECT_EQ(tovak::colour::format_table(empty.c),
+    EXPECT_EQ(tovak::color::format_table(empty.c),
               "tovak colour table 1\nfloating 0\ninverted 0\nshift 0\nrange 0 -1\n");
     G_set_default_color(1, 2, 3, &empty.c);
     G_set_d_color_range(-1e300, 5e-300, &empty.c);
-    EXPECT_EQ(tovak::colour::format_table(empty.c),
+    EXPECT_EQ(tovak::color::format_table(empty.c),
               "tovak colour table 1\nfloating 0\ninverted 0\nshift 0\nrange -1e+300 5e-300\n"
               "default 1:2:3\n");
 }
 
-TEST(ColourFile, RandomTablesReadBackColourEveryValueAsBefore) {
+TEST(ColorFile, RandomTablesReadBackColorEveryValueAsBefore) {
     TestDb db;
     make_map("map");
     std::mt19937 rng(20261212);
@@ -227,7 +227,7 @@ TEST(ColourFile, RandomTablesReadBackColourEveryValueAsBefore) {
         ASSERT_EQ(G_read_colors("map", "", &read.c), 1);
         expect_same_table(written.c, read.c);
         std::vector<DCELL> values = probe_values(written.c, rng);
-        Coloured want = colour_all(written.c, values), got = colour_all(read.c, values);
+        Colored want = color_all(written.c, values), got = color_all(read.c, values);
         ASSERT_EQ(want.r, got.r);
         ASSERT_EQ(want.g, got.g);
         ASSERT_EQ(want.b, got.b);
@@ -235,7 +235,7 @@ TEST(ColourFile, RandomTablesReadBackColourEveryValueAsBefore) {
     }
 }
 
-TEST(ColourFile, SpecialNumbersKeepTheirValue) {
+TEST(ColorFile, SpecialNumbersKeepTheirValue) {
     Table t, back;
     G_shift_d_colors(std::nan(""), &t.c);
     G_set_d_color_range(-INFINITY, 0.1 + 0.2, &t.c);
@@ -246,11 +246,11 @@ TEST(ColourFile, SpecialNumbersKeepTheirValue) {
     G_add_modular_color_rule(INT_MIN, 0, 0, 0, INT_MAX, 9, 9, 9, &t.c);
     G_set_d_color_range(-INFINITY, 0.1 + 0.2, &t.c);
     std::string why;
-    ASSERT_TRUE(tovak::colour::parse_table(tovak::colour::format_table(t.c), back.c, why)) << why;
+    ASSERT_TRUE(tovak::color::parse_table(tovak::color::format_table(t.c), back.c, why)) << why;
     expect_same_table(t.c, back.c);
 }
 
-TEST(ColourFile, ReadsTheTextAsPeopleEditIt) {
+TEST(ColorFile, ReadsTheTextAsPeopleEditIt) {
     Table want, got;
     DCELL a = 1, b = 2, c = 3;
     G_add_d_raster_color_rule(&a, 1, 2, 3, &b, 4, 5, 6, &want.c);
@@ -271,11 +271,11 @@ TEST(ColourFile, ReadsTheTextAsPeopleEditIt) {
         "  # the second ramp\n"
         "rule 3 10:11:12 2 7:8:9";
     std::string why;
-    ASSERT_TRUE(tovak::colour::parse_table(text, got.c, why)) << why;
+    ASSERT_TRUE(tovak::color::parse_table(text, got.c, why)) << why;
     expect_same_table(want.c, got.c);
 }
 
-TEST(ColourFile, DamagedFilesAreRefusedWithTheirLine) {
+TEST(ColorFile, DamagedFilesAreRefusedWithTheirLine) {
     struct Case {
         std::string text;
         std::string reason;
@@ -309,7 +309,7 @@ TEST(ColourFile, DamagedFilesAreRefusedWithTheirLine) {
         SCOPED_TRACE(c.text);
         Table t;
         std::string why;
-        EXPECT_FALSE(tovak::colour::parse_table(c.text, t.c, why));
+        EXPECT_FALSE(tovak::color::parse_table(c.text, t.c, why));
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
         EXPECT_EQ(t.c.ordinary_rules.rules, nullptr);
     }
@@ -326,7 +326,7 @@ TEST(ColourFile, DamagedFilesAreRefusedWithTheirLine) {
     EXPECT_EQ(t.c.shift, 0.0);
 }
 
-TEST(ColourFile, WhereTablesAreKeptAndFound) {
+TEST(ColorFile, WhereTablesAreKeptAndFound) {
     TestDb db;  // current mapset user1
     make_map("own");
     make_map_in("PERMANENT", "base");
@@ -342,11 +342,11 @@ TEST(ColourFile, WhereTablesAreKeptAndFound) {
     EXPECT_FALSE(std::filesystem::exists(db.path("colr/base", "PERMANENT")));
     // The map is searched for when the mapset is not given.
     ASSERT_EQ(G_write_colors("base", nullptr, &a.c), 1);
-    EXPECT_EQ(TestDb::slurp(db.path("colr2/PERMANENT/base")), tovak::colour::format_table(a.c));
+    EXPECT_EQ(TestDb::slurp(db.path("colr2/PERMANENT/base")), tovak::color::format_table(a.c));
 
     // The current mapset's own table comes before the map mapset's, under
     // every way of naming the map.
-    TestDb::write(db.path("colr/base", "PERMANENT"), tovak::colour::format_table(b.c));
+    TestDb::write(db.path("colr/base", "PERMANENT"), tovak::color::format_table(b.c));
     for (auto [name, mapset] : {std::pair<const char *, const char *>{"base", ""},
                                 {"base", nullptr}, {"base", "PERMANENT"}, {"base@PERMANENT", ""},
                                 {"base@PERMANENT", "PERMANENT"}}) {
@@ -376,7 +376,7 @@ TEST(ColourFile, WhereTablesAreKeptAndFound) {
     EXPECT_FALSE(std::filesystem::exists(db.path("colr/none")));
 }
 
-TEST(ColourFile, WriteAndRemoveAgree) {
+TEST(ColorFile, WriteAndRemoveAgree) {
     TestDb db;
     make_map("map");
     Table t, got;
@@ -404,7 +404,7 @@ struct FullDisk {
     ~FullDisk() { tovak::file_ops = saved; }
 };
 
-TEST(ColourFile, AFailedWriteLeavesTheOldTable) {
+TEST(ColorFile, AFailedWriteLeavesTheOldTable) {
     TestDb db;
     make_map("map");
     Table old_table, new_table;
@@ -444,7 +444,7 @@ TEST(ColourFile, AFailedWriteLeavesTheOldTable) {
     EXPECT_EQ(files, 1);
 }
 
-TEST(ColourFile, AnUnreadableTableIsAnError) {
+TEST(ColorFile, AnUnreadableTableIsAnError) {
     TestDb db;
     make_map("map");
     std::filesystem::create_directories(db.path("colr/map"));  // a directory in its place
@@ -459,7 +459,7 @@ TEST(ColourFile, AnUnreadableTableIsAnError) {
     }
 }
 
-TEST(ColourFile, AMapWithoutATableGetsAGreyScaleOverAllItsValues) {
+TEST(ColorFile, AMapWithoutATableGetsAGreyScaleOverAllItsValues) {
     TestDb db;
     set_window(4, 5);
     write_map("cells", CELL_TYPE, [](int r, int c) { return r * 5.0 + c + 3; });        // 3..22

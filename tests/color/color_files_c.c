@@ -31,7 +31,7 @@ static int read_rules(struct Colors *colors, const char *text, DCELL min, DCELL 
     return result;
 }
 
-static int same_colours(struct Colors *a, struct Colors *b) {
+static int same_colors(struct Colors *a, struct Colors *b) {
     const DCELL values[] = {-5, 0, 0.5, 12.5, 25, 50, 99.9, 100, 150, NAN};
     size_t i;
     for (i = 0; i < sizeof values / sizeof values[0]; ++i) {
@@ -45,7 +45,7 @@ static int same_colours(struct Colors *a, struct Colors *b) {
 }
 
 int main(void) {
-    char root[] = "/tmp/tovak-colour-c-XXXXXX";
+    char root[] = "/tmp/tovak-color-c-XXXXXX";
     char command[128];
     struct Cell_head window;
     struct Colors rules, back, ramp;
@@ -85,7 +85,7 @@ int main(void) {
                      "nv aqua\ndefault 9:9:9\n", 0, 100) == 1, "rules not read");
     check(G_write_colors("map", "", &rules) == 1, "table not written");
     check(G_read_colors("map", "", &back) == 1, "table not read back");
-    check(same_colours(&rules, &back), "a value coloured differently after the round trip");
+    check(same_colors(&rules, &back), "a value coloured differently after the round trip");
     G_get_d_raster_color(&mid, &r, &g, &b, &back);
     check(r == 0 && g == 255 && b == 0, "wrong colour at 50");
     G_free_colors(&back);

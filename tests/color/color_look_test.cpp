@@ -184,9 +184,9 @@ TEST(ColorLook, CellTypesAndCachesAgree) {
 TEST(ColorLook, ModularRulesWrapTheTableRangeAfterTheOrdinaryRules) {
     Colors c;
     G_init_colors(&c);
-    const int colours[3][3] = {{10, 0, 0}, {0, 20, 0}, {0, 0, 30}};
+    const int colors[3][3] = {{10, 0, 0}, {0, 20, 0}, {0, 0, 30}};
     for (CELL i = 1; i <= 3; ++i) {
-        const int *k = colours[i - 1];
+        const int *k = colors[i - 1];
         G_add_modular_color_rule(i, k[0], k[1], k[2], i, k[0], k[1], k[2], &c);
     }
     G_set_color_range(100, 105, &c);
@@ -204,7 +204,7 @@ TEST(ColorLook, ModularRulesWrapTheTableRangeAfterTheOrdinaryRules) {
     G_free_colors(&c);
 }
 
-TEST(ColorLook, ShiftInversionNullAndDefaultColours) {
+TEST(ColorLook, ShiftInversionNullAndDefaultColors) {
     Colors c;
     G_make_grey_scale_colors(&c, 0, 10);
     G_shift_colors(2, &c);  // colours v + 2 as it coloured v
@@ -219,18 +219,18 @@ TEST(ColorLook, ShiftInversionNullAndDefaultColours) {
     G_set_null_value_color(50, 60, 70, &c);
     EXPECT_EQ(c.undef_set, 1);
     EXPECT_EQ(c.null_set, 1);
-    const Rgbs null_colour{50, 60, 70, 0};
-    const Rgbs default_colour{1, 255, 0, 0};  // clamped, never inverted
+    const Rgbs null_color{50, 60, 70, 0};
+    const Rgbs default_color{1, 255, 0, 0};  // clamped, never inverted
     EXPECT_EQ(lookup(std::vector<CELL>{5, INT_MIN, 11, -1}, c),
-              (std::vector<Rgbs>{{140, 140, 140, 1}, null_colour, default_colour, default_colour}));
+              (std::vector<Rgbs>{{140, 140, 140, 1}, null_color, default_color, default_color}));
     const float fnan = std::numeric_limits<float>::quiet_NaN();
     const double dnan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     EXPECT_EQ(lookup(std::vector<FCELL>{fnan, 0.5f}, c),
-              (std::vector<Rgbs>{null_colour, {255, 255, 255, 1}}));
+              (std::vector<Rgbs>{null_color, {255, 255, 255, 1}}));
     EXPECT_EQ(lookup(std::vector<DCELL>{dnan, inf, -inf, 10.5}, c),
-              (std::vector<Rgbs>{null_colour, default_colour, default_colour, {0, 0, 0, 1}}));
-    EXPECT_EQ(one(dnan, c), null_colour);
+              (std::vector<Rgbs>{null_color, default_color, default_color, {0, 0, 0, 1}}));
+    EXPECT_EQ(one(dnan, c), null_color);
     G_free_colors(&c);
 }
 

@@ -34,23 +34,23 @@ struct TextStream {
     TextStream &operator=(const TextStream &) = delete;
 };
 
-std::string colour_at(Colors &c, DCELL v) {
+std::string color_at(Colors &c, DCELL v) {
     int r, g, b;
     G_get_d_raster_color(&v, &r, &g, &b, &c);
     return std::to_string(r) + ":" + std::to_string(g) + ":" + std::to_string(b);
 }
 
-std::string null_colour(Colors &c) { return colour_at(c, std::nan("")); }
+std::string null_color(Colors &c) { return color_at(c, std::nan("")); }
 
 int read_rules(Colors &c, const std::string &text, DCELL min = 0, DCELL max = 200) {
     TextStream in(text);
     return G_read_color_rules(&c, in.fp, min, max);
 }
 
-TEST(ColorRules, EveryFormOfValueAndColour) {
+TEST(ColorRules, EveryFormOfValueAndColor) {
     struct Probe {
         DCELL value;
-        std::string colour;
+        std::string color;
     };
     struct Case {
         std::string text;
@@ -87,7 +87,7 @@ TEST(ColorRules, EveryFormOfValueAndColour) {
         Table t;
         ASSERT_EQ(read_rules(t.c, c.text), 1);
         for (const Probe &p : c.probes)
-            EXPECT_EQ(std::isnan(p.value) ? null_colour(t.c) : colour_at(t.c, p.value), p.colour)
+            EXPECT_EQ(std::isnan(p.value) ? null_color(t.c) : color_at(t.c, p.value), p.color)
                 << "at " << p.value;
     }
 }
@@ -123,7 +123,7 @@ TEST(ColorRules, EveryErrorNamesItsLine) {
         SCOPED_TRACE(c.text);
         Table t;
         std::string why;
-        EXPECT_FALSE(tovak::colour::parse_rules(c.text, 0, 100, t.c, why));
+        EXPECT_FALSE(tovak::color::parse_rules(c.text, 0, 100, t.c, why));
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
         EXPECT_EQ(t.c.ordinary_rules.rules, nullptr);
 
@@ -175,11 +175,11 @@ TEST(ColorRules, NullArgumentsAndReadErrors) {
 
 class Ramps : public ::testing::Test {
 protected:
-    void SetUp() override { tovak::colour::ramp_directory_override = TOVAK_TEST_RAMP_DIR; }
-    void TearDown() override { tovak::colour::ramp_directory_override.clear(); }
+    void SetUp() override { tovak::color::ramp_directory_override = TOVAK_TEST_RAMP_DIR; }
+    void TearDown() override { tovak::color::ramp_directory_override.clear(); }
 };
 
-TEST_F(Ramps, EachRampSpansTheRangeWithItsColours) {
+TEST_F(Ramps, EachRampSpansTheRangeWithItsColors) {
     struct Case {
         const char *ramp;
         std::string low, middle, high;
@@ -197,9 +197,9 @@ TEST_F(Ramps, EachRampSpansTheRangeWithItsColours) {
         ASSERT_EQ(G_make_named_ramp_colors(&t.c, c.ramp, -100, 300), 1);
         EXPECT_EQ(t.c.min, -100);
         EXPECT_EQ(t.c.max, 300);
-        EXPECT_EQ(colour_at(t.c, -100), c.low);
-        EXPECT_EQ(colour_at(t.c, 100), c.middle);
-        EXPECT_EQ(colour_at(t.c, 300), c.high);
+        EXPECT_EQ(color_at(t.c, -100), c.low);
+        EXPECT_EQ(color_at(t.c, 100), c.middle);
+        EXPECT_EQ(color_at(t.c, 300), c.high);
     }
     // Elevation: water in the lowest tenth, green land above it, snow on top.
     Table e;
@@ -239,7 +239,7 @@ TEST_F(Ramps, ARampThatCannotBeReadIsAnError) {
     std::string dir = ::mkdtemp(tmpl);
     std::string bad = dir + "/bad";
     ASSERT_EQ(::mkdir(bad.c_str(), 0700), 0);  // a directory where a ramp should be
-    tovak::colour::ramp_directory_override = dir;
+    tovak::color::ramp_directory_override = dir;
     Table t;
     EXPECT_EQ(G_make_named_ramp_colors(&t.c, "bad", 0, 1), -1);
     EXPECT_STREQ(G_last_error(), "cannot read the colour ramp \"bad\"");
@@ -250,8 +250,8 @@ TEST_F(Ramps, ARampThatCannotBeReadIsAnError) {
 TEST(RampDirectory, IsBesideTheFileThatHoldsTheLibrary) {
     // A test program holds the library code itself: the ramps are looked
     // for relative to the program's own directory.
-    std::string dir = tovak::colour::ramp_directory();
-    EXPECT_NE(dir.find("/tests/colour/"), std::string::npos) << dir;
+    std::string dir = tovak::color::ramp_directory();
+    EXPECT_NE(dir.find("/tests/color/"), std::string::npos) << dir;
     EXPECT_NE(dir.find("share/tovak/colors"), std::string::npos) << dir;
     Table t;
     EXPECT_EQ(G_make_named_ramp_colors(&t.c, "grey", 0, 1), -1);

@@ -35,7 +35,7 @@ struct Rgb {
     }
 };
 
-TEST(RowColr, ColoursEveryRowOfEachCellTypeAndMarksNulls) {
+TEST(RowColr, ColorsEveryRowOfEachCellTypeAndMarksNulls) {
     TestDb db;
     set_window(5, 20);
     const char *maps[] = {"cells", "fcells", "dcells"};
@@ -116,7 +116,7 @@ TEST(RowColr, NullMarksAreOptionalAndFailuresTouchNothing) {
     G_free_colors(&c);
 }
 
-TEST(RemoveColr, RemovesBothColourFilesOfTheCurrentMapsetOnly) {
+TEST(RemoveColr, RemovesBothColorFilesOfTheCurrentMapsetOnly) {
     TestDb db;
     const std::string colr = db.path("colr/soil");
     const std::string colr2 = db.path("colr2/user1/soil");

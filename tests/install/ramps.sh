@@ -16,12 +16,12 @@ for ramp in grey elevation bluered rainbow viridis; do
 done
 mv "$work/prefix" "$work/moved"
 prefix=$work/moved
-cc ${CFLAGS:-} -o "$work/colour_files_c" "$program" -I"$prefix/include/tovak" \
+cc ${CFLAGS:-} -o "$work/color_files_c" "$program" -I"$prefix/include/tovak" \
    -L"$prefix/lib" -lgis -lm -Wl,-rpath,"$prefix/lib"
-"$work/colour_files_c"
+"$work/color_files_c"
 
 rm -r "$prefix/share/tovak/colors"
-if "$work/colour_files_c" >"$work/out" 2>&1; then
+if "$work/color_files_c" >"$work/out" 2>&1; then
   echo "the ramps were found after they were taken out of the moved tree"; exit 1
 fi
 grep -q "grey" "$work/out" || { cat "$work/out"; exit 1; }

@@ -172,7 +172,7 @@ void files(const char *mapset) {
     (void)G_mapset();
 }
 
-void rasters_and_colours() {
+void rasters_and_colors() {
     write_map("elev", FCELL_TYPE);
     write_map("soil", CELL_TYPE);
     G_put_reclass("elev_rc", "elev", "");
@@ -363,7 +363,7 @@ void workload(const char *mapset, const char *kv_file) noexcept {
     region_and_text();
     files(mapset);
     database(mapset);
-    rasters_and_colours();
+    rasters_and_colors();
     key_values(kv_file);
     measures();
     names_and_prompts(mapset);
@@ -570,7 +570,7 @@ TEST(OutOfMemory, EveryFailingAllocationIsFatalOrAFailedOperation) {
 
 // The colour lookups, failing the first allocation of their caches: the
 // fatal error, where the exception used to escape into the caller.
-TEST(OutOfMemory, ColourLookupsGiveTheFatalError) {
+TEST(OutOfMemory, ColorLookupsGiveTheFatalError) {
     struct Case {
         const char *what;
         void (*call)(Colors &, int fd);

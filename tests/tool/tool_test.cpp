@@ -352,7 +352,7 @@ TEST_F(Tool, TheGeoidGridGoesInAndOutUnchanged) {
     EXPECT_EQ(png->GetRasterCount(), 4);
 }
 
-TEST_F(Tool, RenderColoursThroughTheWindowWithNullsTransparent) {
+TEST_F(Tool, RenderColorsThroughTheWindowWithNullsTransparent) {
     TestFile s{GDT_Int16, false, {0, 10, 20, 30, 40, 50, 60, -1}, true, -1};
     make_file(file("r.tif"), s, nullptr);
     make_location_from(file("r.tif"));
@@ -384,16 +384,16 @@ TEST_F(Tool, RenderColoursThroughTheWindowWithNullsTransparent) {
     }
 }
 
-TEST_F(Tool, APaletteGoesInAsTheColourTableAndComesBackOut) {
+TEST_F(Tool, APaletteGoesInAsTheColorTableAndComesBackOut) {
     TestFile s{GDT_Byte, false, {0, 1, 2, 3, 3, 2, 1, 0}};
     make_file(file("p.tif"), s, nullptr);
     {
         Dataset ds(GDALDataset::Open(file("p.tif").c_str(), GDAL_OF_RASTER | GDAL_OF_UPDATE));
         ASSERT_TRUE(ds);
         GDALColorTable palette;
-        const short colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {10, 20, 30}};
+        const short colors[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {10, 20, 30}};
         for (int i = 0; i < 4; ++i) {
-            GDALColorEntry e{colours[i][0], colours[i][1], colours[i][2], 255};
+            GDALColorEntry e{colors[i][0], colors[i][1], colors[i][2], 255};
             palette.SetColorEntry(i, &e);
         }
         ds->GetRasterBand(1)->SetColorTable(&palette);

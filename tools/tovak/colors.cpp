@@ -3,16 +3,16 @@
 #include <memory>
 #include <string>
 
-#include "colours.hpp"
+#include "colors.hpp"
 
 namespace tovak::tool {
 
-ColourTable::ColourTable() { G_init_colors(&colors_); }
+ColorTable::ColorTable() { G_init_colors(&colors_); }
 
-ColourTable::~ColourTable() { G_free_colors(&colors_); }
+ColorTable::~ColorTable() { G_free_colors(&colors_); }
 
-std::unique_ptr<ColourTable> ColourTable::read(const std::string &map, const std::string &mapset) {
-    auto t = std::make_unique<ColourTable>();
+std::unique_ptr<ColorTable> ColorTable::read(const std::string &map, const std::string &mapset) {
+    auto t = std::make_unique<ColorTable>();
     int got = G_read_colors(map.c_str(), mapset.c_str(), &t->colors_);
     if (got < 0)
         fail("cannot read the colour table of <%s@%s>: %s", map.c_str(), mapset.c_str(), G_last_error());
@@ -21,10 +21,10 @@ std::unique_ptr<ColourTable> ColourTable::read(const std::string &map, const std
     return t;
 }
 
-std::unique_ptr<ColourTable> ColourTable::for_render(const std::string &map, const std::string &mapset,
+std::unique_ptr<ColorTable> ColorTable::for_render(const std::string &map, const std::string &mapset,
                                                      const std::string &ramp, const std::string &rules,
                                                      DCELL min, DCELL max) {
-    auto t = std::make_unique<ColourTable>();
+    auto t = std::make_unique<ColorTable>();
     if (!ramp.empty()) {
         if (G_make_named_ramp_colors(&t->colors_, ramp.c_str(), min, max) != 1)
             fail("%s", G_last_error());
@@ -40,8 +40,8 @@ std::unique_ptr<ColourTable> ColourTable::for_render(const std::string &map, con
     return t;
 }
 
-std::unique_ptr<ColourTable> ColourTable::from_palette(const GDALColorTable &palette) {
-    auto t = std::make_unique<ColourTable>();
+std::unique_ptr<ColorTable> ColorTable::from_palette(const GDALColorTable &palette) {
+    auto t = std::make_unique<ColorTable>();
     for (int i = 0; i < palette.GetColorEntryCount(); ++i) {
         const GDALColorEntry *e = palette.GetColorEntry(i);
         const DCELL v = i;
@@ -50,12 +50,12 @@ std::unique_ptr<ColourTable> ColourTable::from_palette(const GDALColorTable &pal
     return t;
 }
 
-void ColourTable::write(const std::string &map) const {
+void ColorTable::write(const std::string &map) const {
     if (G_write_colors(map.c_str(), G_mapset(), &colors_) < 0)
         fail("cannot write the colour table of <%s>: %s", map.c_str(), G_last_error());
 }
 
-void ColourTable::to_palette(GDALRasterBand &band, int entries) {
+void ColorTable::to_palette(GDALRasterBand &band, int entries) {
     GDALColorTable palette;
     for (int i = 0; i < entries; ++i) {
         int r = 0, g = 0, b = 0;

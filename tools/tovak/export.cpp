@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "colours.hpp"
+#include "colors.hpp"
 #include "commands.hpp"
 #include "metadata.hpp"
 
@@ -73,7 +73,7 @@ struct Plan {
 };
 
 Plan plan_for(RASTER_MAP_TYPE map_type, const Metadata &meta, int fd, const ExportOptions &opt,
-              const ColourTable *colours) {
+              const ColorTable *colors) {
     Plan p;
     p.type = natural_type(map_type);
     const std::string kept_type = meta.get("datatype");
@@ -88,7 +88,7 @@ Plan plan_for(RASTER_MAP_TYPE map_type, const Metadata &meta, int fd, const Expo
     }
     const bool narrower = kept != GDT_Unknown && kept != p.type && GDALDataTypeIsInteger(kept) &&
                           (map_type == CELL_TYPE || kept == GDT_UInt32);
-    const bool want_palette = colours != nullptr && map_type == CELL_TYPE;
+    const bool want_palette = colors != nullptr && map_type == CELL_TYPE;
     // The range, only where the choice of type needs it: a pass over the
     // map that a plain export does without.
     Range r;
@@ -187,8 +187,8 @@ void export_raster(const std::string &name, const std::string &file, const Expor
 
     Metadata meta;
     Metadata::read(misc_path(map, "metadata", mapset), meta);
-    std::unique_ptr<ColourTable> colours = ColourTable::read(map, mapset);
-    const Plan plan = plan_for(type, meta, fd, opt, colours.get());
+    std::unique_ptr<ColorTable> colors = ColorTable::read(map, mapset);
+    const Plan plan = plan_for(type, meta, fd, opt, colors.get());
 
     CPLStringList options;
     if (opt.format == "GTiff") {
@@ -217,7 +217,7 @@ void export_raster(const std::string &name, const std::string &file, const Expor
     if (!meta.get("units").empty())
         band.SetUnitType(meta.get("units").c_str());
     if (plan.palette)
-        colours->to_palette(band, plan.palette_entries);
+        colors->to_palette(band, plan.palette_entries);
 
     const std::size_t cols = static_cast<std::size_t>(head.cols);
     const std::size_t size = static_cast<std::size_t>(G_raster_size(type));

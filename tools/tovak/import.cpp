@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "colours.hpp"
+#include "colors.hpp"
 #include "commands.hpp"
 #include "grid.hpp"
 #include "metadata.hpp"
@@ -190,7 +190,7 @@ void import_raster(const std::string &file, const std::string &map, const Import
     // that name goes, as it coloured other data.
     const GDALColorTable *palette = band.GetColorTable();
     if (palette != nullptr && type == CELL_TYPE)
-        ColourTable::from_palette(*palette)->write(map);
+        ColorTable::from_palette(*palette)->write(map);
     else
         G_remove_colr(map.c_str());
     Metadata meta;

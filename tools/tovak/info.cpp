@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "colours.hpp"
+#include "colors.hpp"
 #include "commands.hpp"
 #include "metadata.hpp"
 
@@ -100,10 +100,10 @@ int cmd_info(const Args &args) {
                                      disk_bytes(database_path("colr", map, mapset));
     line("size", std::to_string(bytes) + " bytes on disk");
     line("range", has_range ? format_number(lo) + " to " + format_number(hi) : "none (every cell is null)");
-    std::unique_ptr<ColourTable> colours = ColourTable::read(map, mapset);
-    if (colours) {
+    std::unique_ptr<ColorTable> colors = ColorTable::read(map, mapset);
+    if (colors) {
         DCELL from = 0, to = 0;
-        G_get_d_color_range(&from, &to, &colours->colors());
+        G_get_d_color_range(&from, &to, &colors->colors());
         line("colours", "a table for " + format_number(from) + " to " + format_number(to));
     } else {
         line("colours", "none");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "colours.hpp"
+#include "colors.hpp"
 #include "commands.hpp"
 
 namespace tovak::tool {
@@ -87,7 +87,7 @@ int cmd_render(const Args &args) {
     DCELL lo = 0, hi = 0;
     if ((!ramp.empty() || !rules.empty()) && G_get_raster_range(map.c_str(), mapset.c_str(), &lo, &hi) < 0)
         fail("cannot read the range of <%s@%s>: %s", map.c_str(), mapset.c_str(), why.text().c_str());
-    std::unique_ptr<ColourTable> colours = ColourTable::for_render(map, mapset, ramp, rules, lo, hi);
+    std::unique_ptr<ColorTable> colors = ColorTable::for_render(map, mapset, ramp, rules, lo, hi);
 
     const int rows = window.rows, cols = window.cols;
     const auto n = static_cast<std::size_t>(cols);
@@ -95,7 +95,7 @@ int cmd_render(const Args &args) {
     std::vector<unsigned char> rgba(n * static_cast<std::size_t>(rows) * 4);
     Progress bar("render " + map, rows);
     for (int r = 0; r < rows; ++r) {
-        if (G_get_raster_row_colors(fd, r, &colours->colors(), red.data(), grn.data(), blu.data(), nulls.data()) != 0)
+        if (G_get_raster_row_colors(fd, r, &colors->colors(), red.data(), grn.data(), blu.data(), nulls.data()) != 0)
             fail("cannot colour row %d of <%s@%s>: %s", r, map.c_str(), mapset.c_str(), why.text().c_str());
         unsigned char *px = &rgba[static_cast<std::size_t>(r) * n * 4];
         for (std::size_t c = 0; c < n; ++c, px += 4) {
