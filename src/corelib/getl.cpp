@@ -4,9 +4,8 @@
 #include "getl.hpp"
 #include "gis.h"
 
-// Reads up to the end of the line, keeps at most n-1 characters and drops
-// the rest, so that a long line never turns into a second line.  Lines end
-// as getl.hpp says: at "\n" only, a "\r" before it dropped.
+// The rest of a long line is read and dropped, so that it never turns into
+// a second line.
 extern "C" int G_getl(char *buf, int n, FILE *fp) {
     if (buf == nullptr || n < 1)
         return 0;

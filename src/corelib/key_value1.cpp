@@ -1,8 +1,8 @@
 // key_value1: the Key_Value list.  Two parallel arrays keep the pairs in
-// the order their keys were first stored; behind the record's index
-// pointer the list keeps a hash table from key to position, so that
-// storing and finding a key cost O(1) on average and reading a file of n
-// pairs costs O(n), and the storage of its strings.
+// the order their keys were first stored.  Behind the record's index
+// pointer the list keeps the storage of its strings and a hash table from
+// key to position, so that storing and finding a key cost O(1) on average
+// and reading a file of n pairs costs O(n).
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -26,7 +26,7 @@ public:
     static uint64_t hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
     // Position of key (whose hash is h) in the list, or -1.
-    int find(const char *key, uint64_t h, const struct Key_Value *kv) const {
+    int position_of(const char *key, uint64_t h, const struct Key_Value *kv) const {
         if (slots_.empty())
             return -1;
         for (size_t i = static_cast<uint32_t>(h) & mask(); slots_[i].pos != 0; i = (i + 1) & mask()) {
@@ -209,7 +209,7 @@ int G_set_key_value(const char *key, const char *value, struct Key_Value *kv) {
         // there already.
         store.index.prefetch(h);
         PairText text = pack(store, key, value);
-        int at = store.index.find(key, h, kv);
+        int at = store.index.position_of(key, h, kv);
         if (at >= 0 || !make_room(kv)) {
             store.untake(text.bytes);
             if (at < 0)
@@ -230,7 +230,7 @@ const char *G_find_key_value(const char *key, const struct Key_Value *kv) {
     if (!key || !kv)
         return tovak::set_reason("no %s given to the key lookup", key ? "list" : "key"), nullptr;
     if (const Store *store = store_of(kv)) {
-        int at = store->index.find(key, Index::hash(key), kv);
+        int at = store->index.position_of(key, Index::hash(key), kv);
         if (at >= 0)
             return kv->values[at];
     } else {

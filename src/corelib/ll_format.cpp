@@ -53,7 +53,7 @@ void format_dms(double value, char *buf, const char *letters) {
             ++deg;
         }
     }
-    char *p = std::to_chars(buf, buf + 330, deg, std::chars_format::fixed, 0).ptr;
+    char *p = std::to_chars(buf, buf + tovak::max_coordinate_text, deg, std::chars_format::fixed, 0).ptr;
     bool has_sec = std::strcmp(sec, "00") != 0;
     if (min != 0.0 || has_sec)
         p = put_two_digits(p, static_cast<int>(min));
@@ -117,11 +117,13 @@ bool scan_degrees(std::string_view text, double &value) {
 
 namespace tovak {
 
-bool scan_ll(std::string_view text, char kind, double &value) {
+bool scan_ll(std::string_view text, LlKind kind, double &value) {
     // A latitude or longitude has its hemisphere letter, or else may carry
     // a minus sign; never both.  A resolution has neither: the writer
     // prints no sign for it, so a negative one could not be read back.
-    const char *letters = kind == 'n' ? "NS" : kind == 'e' ? "EW" : "";
+    const char *letters = kind == LlKind::latitude    ? "NS"
+                          : kind == LlKind::longitude ? "EW"
+                                                      : "";
     bool negative = false;
     if (*letters && !text.empty()) {
         if (text.back() == letters[0] || text.back() == letters[1]) {

@@ -5,11 +5,8 @@
 #include "internal.hpp"
 #include "raster.hpp"
 
-// 0 when the header was written.  -1 with the warning "Unable to create
-// header file for [name]" when the name is illegal, the file cannot be
-// created, or a write or the close failed; the header is replaced whole,
-// so the old one then stays as it was.  The name goes to G_warning through
-// "%s", so a '%' in it is printed as it is.
+// The name goes to G_warning through "%s", so a '%' in it is printed as
+// it is.
 extern "C" int G_put_cellhd(const char *name, const struct Cell_head *cellhd) {
     if (!tovak::store_cell_head("cellhd", name, *cellhd, 1)) {
         char buf[1024];

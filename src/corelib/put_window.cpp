@@ -4,15 +4,12 @@
 
 extern "C" {
 
-// 1 when the whole window file was written; -1 when it could not be
-// created, or a write or the close failed (a full disk must not pass for
-// a stored window).  The file is replaced whole, so a failure leaves the
-// old window as it was.
+// A failed write or close is a failure: a full disk must not pass for a
+// stored window.
 int G__put_window(const struct Cell_head *window, const char *element, const char *name) {
     return tovak::store_cell_head(element, name, *window, 0) ? 1 : -1;
 }
 
-// The current mapset's "WIND".
 int G_put_window(const struct Cell_head *window) {
     return G__put_window(window, "", "WIND");
 }

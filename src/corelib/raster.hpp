@@ -32,7 +32,7 @@ constexpr std::size_t type_bytes(int t) noexcept { return t == CELL_TYPE || t ==
 
 // --- the data file (raster_format) --------------------------------------
 //
-// docs/raster-and-colour.md describes both layouts byte by byte.  The
+// docs/raster-and-color.md describes both layouts byte by byte.  The
 // first layout ("TVKR", 16 bytes, native byte order, no grid) is still
 // read; every map is now written in the second ("TVKM", little-endian,
 // the grid and the header text inside, rows optionally compressed).
@@ -257,8 +257,9 @@ bool read_map_row(OpenMap &map, int mr, void *dst);
 // why, or else errno's text, or else (errno 0) a file cut short.
 bool row_fails(const OpenMap &m, int mr, const char *why);
 
-// Reads window row `row` of map into buf as n values of type, without
-// the mask.  False when the data file cannot supply the row.
+// Reads window row `row` of map into buf as values of type, one for each
+// column of the current window (G__.window.cols), without the mask.  False
+// when the data file cannot supply the row.
 bool read_row(OpenMap &map, void *buf, int row, RASTER_MAP_TYPE type);
 
 // pread/full read that retries interruptions and short reads; false on an

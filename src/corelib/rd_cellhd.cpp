@@ -23,7 +23,7 @@ bool parse_int(std::string_view v, int &out) {
 }
 
 // Plain decimals, or degrees text when the record is latitude-longitude.
-bool parse_coord(std::string_view v, int proj, char kind, double &out) {
+bool parse_coord(std::string_view v, int proj, tovak::LlKind kind, double &out) {
     if (proj == PROJECTION_LL)
         return tovak::scan_ll(v, kind, out);
     const char *b = v.data();
@@ -96,16 +96,18 @@ int read_cell_head(FILE *fp, struct Cell_head *cellhd, int is_cellhd) {
         if (line_of[i.f] && !parse_int(values[i.f], *i.out))
             return tovak::fail(-1, "line %d: <%s> is not a whole number for <%s:>",
                                line_of[i.f], values[i.f], std::string(labels[i.f]).c_str());
+    using tovak::LlKind;
     struct {
         Field f;
-        char kind;
+        LlKind kind;
         double *out;
-    } coords[] = {{NORTH, 'n', &h.north}, {SOUTH, 'n', &h.south},  {EAST, 'e', &h.east},
-                  {WEST, 'e', &h.west},   {EWRES, 'r', &h.ew_res}, {NSRES, 'r', &h.ns_res}};
+    } coords[] = {{NORTH, LlKind::latitude, &h.north},   {SOUTH, LlKind::latitude, &h.south},
+                  {EAST, LlKind::longitude, &h.east},    {WEST, LlKind::longitude, &h.west},
+                  {EWRES, LlKind::resolution, &h.ew_res}, {NSRES, LlKind::resolution, &h.ns_res}};
     for (const auto &c : coords)
         if (!parse_coord(values[c.f], h.proj, c.kind, *c.out))
             return tovak::fail(-1, "line %d: <%s> is not a %s for <%s:> (proj %d)", line_of[c.f],
-                               values[c.f], c.kind == 'r' ? "resolution" : "coordinate",
+                               values[c.f], c.kind == LlKind::resolution ? "resolution" : "coordinate",
                                std::string(labels[c.f]).c_str(), h.proj);
     *cellhd = h;
     return 1;

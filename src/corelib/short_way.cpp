@@ -23,8 +23,6 @@ void shift_up(double *low, double high) {
 
 }  // namespace
 
-// Only the smaller value moves, upwards by whole turns, and only in a
-// latitude-longitude window; a difference of exactly 180 stays.
 extern "C" int G_shortest_way(double *east1, double *east2) {
     if (G_projection() != PROJECTION_LL)
         return 0;

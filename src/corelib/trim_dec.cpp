@@ -1,8 +1,6 @@
 // trim_dec: trailing zeros after a decimal point, removed in place.
 #include "gis.h"
 
-// Everything behind the last byte other than '0' that follows the first
-// decimal point goes; when only zeros follow the point, the point goes too.
 extern "C" int G_trim_decimal(char *buf) {
     char *p = buf;
     while (*p && *p != '.')

@@ -1,9 +1,8 @@
 // wind_2_box: a window with square cells that fits a box of rows x cols.
 #include "gis.h"
 
-// The new resolution is the larger of the two candidates, so that neither
-// dimension outgrows the box; the edges stay the source's and a partial
-// cell at the edge is dropped (truncation, never rounding up).
+// The larger resolution, so that neither dimension outgrows the box; the
+// truncation drops a partial cell at the edge rather than add one beyond it.
 extern "C" int G_adjust_window_to_box(const struct Cell_head *src, struct Cell_head *dst,
                                       int rows, int cols) {
     G_copy(dst, src, static_cast<int>(sizeof(*dst)));

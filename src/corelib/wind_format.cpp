@@ -3,14 +3,16 @@
 #include <cstring>
 
 #include "gis.h"
+#include "ll_format.hpp"
 
 namespace {
 
 // The text of "%.8f" trimmed by G_trim_decimal, byte for byte, without the
-// process locale: std::to_chars rounds exactly as printf does.  The fixed
-// text of any finite double fits in 320 bytes, which callers provide.
+// process locale: std::to_chars rounds exactly as printf does.  Callers
+// provide room for the fixed text of any double.
 void format_double(double value, char *buf) {
-    char *end = std::to_chars(buf, buf + 330, value, std::chars_format::fixed, 8).ptr;
+    char *end =
+            std::to_chars(buf, buf + tovak::max_coordinate_text, value, std::chars_format::fixed, 8).ptr;
     *end = '\0';
     // The decimal point of a finite value stands nine bytes before the end;
     // infinities and NaN have none and stay as they are.

@@ -7,8 +7,6 @@
 #include "gis.h"
 #include "internal.hpp"
 
-// Ten lines in the window form; two more ("format:", "compressed:") in the
-// raster header form.  Coordinates take the record's own projection.
 extern "C" int G__write_Cell_head(FILE *fd, const struct Cell_head *cellhd, int is_cellhd) {
     char buf[1024];
     std::fprintf(fd, "proj:       %d\n", cellhd->proj);

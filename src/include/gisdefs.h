@@ -93,7 +93,11 @@ G_API const char *G_last_error(void);
 
 /* Value of a GIS variable (GISBASE, GISDBASE, LOCATION_NAME, MAPSET): the
  * one set in this process with G_setenv, else the process environment's,
- * else null.  The pointer stays valid until the variable is set again. */
+ * else null.  The pointer is not a copy.  A value set with G_setenv is the
+ * library's, valid until that variable is set or unset again with
+ * G_setenv (setting other variables does not move it); a value of the
+ * process environment is valid until the process environment's variable
+ * changes (setenv, putenv, unsetenv). */
 G_API const char *G_getenv(const char *name);
 /* Sets a GIS variable for this process (a copy is kept); a null value
  * unsets it.  The process environment is not changed.  Returns 0. */
@@ -233,7 +237,7 @@ G_API int G_projection(void);
 G_API int G__read_Cell_head(FILE *fp, struct Cell_head *cellhd, int is_cellhd);
 
 /* Latitude, longitude and resolution as degrees, minutes and seconds,
- * into buf (callers give 1024 bytes; 330 suffice for any double):
+ * into buf (callers give 1024 bytes; 320 suffice for any double):
  *   45.5 + 15/3600.0 -> "45:30:15N", -10 -> "10S", 45 + 3/3600.0 ->
  *   "45:00:03N" (latitudes); -120.5 -> "120:30W" (longitudes); 0.25 ->
  *   "0:15", 1/120.0 -> "0:00:30" (resolutions).
@@ -279,7 +283,7 @@ G_API int G_put_window(const struct Cell_head *window);
 G_API int G_put_cellhd(const char *name, const struct Cell_head *cellhd);
 
 /* A northing, easting or resolution as text into buf (callers give 1024
- * bytes; 320 suffice).  Under PROJECTION_LL through G_lat_format,
+ * bytes; 320 suffice for any double).  Under PROJECTION_LL through G_lat_format,
  * G_lon_format or G_llres_format; otherwise exactly the text of "%.8f"
  * trimmed by G_trim_decimal (250 -> "250", 1.0/3 -> "0.33333333",
  * -0.000000004 -> "-0"), independent of the process locale.  Return 0. */
@@ -379,7 +383,7 @@ G_API void *G_incr_void_ptr(const void *p, size_t size);
  * portable (little-endian whatever the machine) and carries the map's
  * type, grid, header text and range; its rows are compressed one by one
  * (zstd after a predictor) or stored plain, and either way row r is one
- * read.  docs/raster-and-colour.md gives it byte by byte.  The data file
+ * read.  docs/raster-and-color.md gives it byte by byte.  The data file
  * of a reclass map holds the three lines "reclass", "name: <base>" and
  * "mapset: <base mapset>" instead.
  *
@@ -578,8 +582,8 @@ G_API int G_set_default_color(int red, int grn, int blu, struct Colors *colors);
  * the table's range, the modular rules; an inverted table gives 255 minus
  * each component of a rule's colour.  Null cells (and NaN values) get the
  * null colour, values no rule covers the default colour; both with set 0.
- * The lookup caches are built on first use and kept in the table, so
- * colours is changed (caches only). */
+ * colors is not const: the lookup caches are built on first use and kept
+ * in the table, which is the only change a lookup makes to it. */
 /* Colours n cells of type `type` from raster into red, grn, blu and, when
  * set is not null, set (1: a rule coloured the cell, else 0); each array
  * holds at least n bytes.  Returns 0,
@@ -654,7 +658,7 @@ G_API int G_remove_colr(const char *name);
  * the map's mapset, "colr/<name>"; a table that the current mapset keeps
  * for a map of another mapset (one it may not write) is
  * "colr2/<mapset>/<name>" in the current mapset.  The file is text that a
- * person can read and edit (docs/colour-files.md): every rule of both
+ * person can read and edit (docs/color-files.md): every rule of both
  * sets, oldest first, the null and default colours when set, shift,
  * inversion, the floating flag and the range.  Written and read back, a
  * table colours every value exactly as before. */
@@ -725,7 +729,9 @@ G_API int G_make_named_ramp_colors(struct Colors *colors, const char *ramp, DCEL
  * length.  Only "\n" ends a line: a "\r" directly before it is dropped
  * with it, any other "\r" is an ordinary byte of the line (and, being
  * white space, is trimmed at either end of a key or value).  A NUL byte
- * ends the text of its line.
+ * ends the text of its line: the rest of that line is ignored (a NUL
+ * before the first colon leaves a line without a pair), and reading goes
+ * on with the next line.
  *
  * File status codes: 0 success (lookup: key not present), 1 lookup: key
  * found, -1 the file cannot be read, -2 the list cannot be built, -3 the
@@ -804,10 +810,11 @@ G_API int G_lookup_key_value_from_file(const char *file, const char *key, char v
  * must lie in 0 < e2 < 1 (e2 = 0 makes every later area NaN; use the
  * sphere functions for a sphere).  The closed form costs one sine and one
  * logarithm per latitude.  Accuracy: against an independent authalic-
- * latitude computation, within a relative 3e-14 on WGS84 for |lat| from 1
- * to 90; the logarithm of (1 + e sin lat) / (1 - e sin lat) adds about
- * 3e-17 / (e |sin lat|), which matters only for nearly spherical figures
- * near the equator (3e-12 at 1 degree when e2 = 1e-6).  Returns 0. */
+ * latitude computation, within a relative 2e-15 at every latitude for e2
+ * up to 0.7 (about 1e-15 at worst on WGS84, and as good on nearly
+ * spherical figures near the equator); flatter figures lose digits near
+ * the poles, where 1 - e sin lat cancels (3e-15 at e2 = 0.9, 2e-14 at
+ * 0.99).  Returns 0. */
 G_API int G_begin_zone_area_on_ellipsoid(double a, double e2, double s);
 /* Area between the equator and lat: positive north, negative south. */
 G_API double G_darea0_on_ellipsoid(double lat);
@@ -937,8 +944,11 @@ G_API char *G_get_dig_title(const char *name, const char *mapset);
  * never null: "" when the list is missing, its header is damaged, or it
  * has no title. */
 G_API char *G_get_sites_title(const char *name, const char *mapset);
-/* The directory of the database: G_getenv("GISDBASE"), the environment
- * service's own pointer (not a copy), or null when unset. */
+/* The directory of the database: G_getenv("GISDBASE") itself, or null
+ * when unset.  Not a copy: the pointer stays valid until GISDBASE is set
+ * or unset again with G_setenv, or, for a value of the process
+ * environment, until the environment's GISDBASE changes; copy the text
+ * to keep it longer. */
 G_API const char *G_gisdbase(void);
 
 /* ===================================================================== */

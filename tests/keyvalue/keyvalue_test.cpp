@@ -160,6 +160,8 @@ TEST(KeyValueRead, SplitsAtFirstColonAndStrips) {
         Pairs want;
     };
     const std::string nul_line("a\0: b\nc: d\n", 11);
+    const std::string nul_value("a: b\0c: d\ne: f\n", 15);
+    const std::string long_nul = "k: " + std::string(2000, 'v') + std::string("\0x: y\nz: 1\n", 11);
     const Case cases[] = {
         {"name:  two words  \n", {{"name", "two words"}}},
         {"a:b:c\n:x\nk:\n", {{"a", "b:c"}, {"", "x"}, {"k", ""}}},
@@ -173,8 +175,11 @@ TEST(KeyValueRead, SplitsAtFirstColonAndStrips) {
         // the end.
         {"a: 1\r\nb: 2\rc: 3\r", {{"a", "1"}, {"b", "2\rc: 3"}}},
         {"\t key \t:\t value \t\n", {{"key", "value"}}},
-        // A NUL byte ends the text of its line, never the input.
+        // A NUL byte ends the text of its line, never the input: the rest
+        // of that line is ignored, in a line of any length.
         {nul_line, {{"c", "d"}}},
+        {nul_value, {{"a", "b"}, {"e", "f"}}},
+        {long_nul, {{"k", std::string(2000, 'v')}, {"z", "1"}}},
     };
     for (const auto &c : cases) {
         bool null_list = true;

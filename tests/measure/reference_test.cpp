@@ -23,11 +23,16 @@ const Figure figures[] = {
     {"WGS84", 6378137.0, 0.00669437999014},
     {"nearly a sphere", 6378137.0, 1e-6},
     {"strongly flattened", 1.0, 0.1},
+    {"flattened as far as the promise goes", 1.0, 0.7},
 };
 
-// |phi| from 1 to 90 degrees, a few thousand values, both hemispheres.
+// |phi| from 1e-9 to 90 degrees, a few thousand values, both hemispheres.
 std::vector<double> latitudes() {
     std::vector<double> lats;
+    for (double phi = 1e-9; phi < 1.0; phi *= 1.5) {
+        lats.push_back(phi);
+        lats.push_back(-phi);
+    }
     for (double phi = 1.0; phi < 90.0; phi += 0.0625) {
         lats.push_back(phi);
         lats.push_back(-phi);
@@ -41,11 +46,8 @@ std::vector<double> latitudes() {
 double relative(double got, double want) { return std::fabs(got - want) / std::fabs(want); }
 
 // The accuracy that the zone area functions promise (their comment in
-// gisdefs.h): a relative 3e-14 for |lat| from 1 to 90, and for a nearly
-// spherical figure about 3e-17 / (e |sin lat|) more.
-double promised(const Figure &fig, double phi) {
-    return 3e-14 + 3e-17 / (std::sqrt(fig.e2) * std::fabs(GeographicLib::Math::sind(phi)));
-}
+// gisdefs.h): a relative 2e-15 at every latitude for e2 up to 0.7.
+constexpr double promised = 2e-15;
 
 }  // namespace
 
@@ -61,7 +63,7 @@ TEST(ZoneReference, AreaFromTheEquatorMatchesTheAuthalicLatitude) {
             double got = G_area_for_zone_on_ellipsoid(phi, 0.0);
             double diff = relative(got, want);
             worst = std::max(worst, diff);
-            EXPECT_LE(diff, promised(fig, phi)) << "phi " << phi << " got " << got << " want " << want;
+            EXPECT_LE(diff, promised) << "phi " << phi << " got " << got << " want " << want;
         }
         std::printf("%s: worst relative difference %.3g\n", fig.name, worst);
     }
@@ -72,7 +74,7 @@ TEST(ZoneReference, WholeSurfaceAndCellRows) {
         SCOPED_TRACE(fig.name);
         GeographicLib::Ellipsoid ell(fig.a, 1 - std::sqrt(1 - fig.e2));
         G_begin_zone_area_on_ellipsoid(fig.a, fig.e2, 1.0);
-        EXPECT_LE(relative(G_area_for_zone_on_ellipsoid(90.0, -90.0), ell.Area()), promised(fig, 90.0));
+        EXPECT_LE(relative(G_area_for_zone_on_ellipsoid(90.0, -90.0), ell.Area()), promised);
 
         // Rows of cells 0.5 degrees by 0.25 degrees: the share of a cell's
         // width times the zone between the row's edges.  A row is the

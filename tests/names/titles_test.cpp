@@ -250,3 +250,15 @@ TEST(Gisdbase, IsTheVariableItself) {
     unsetenv("GISDBASE");
     EXPECT_EQ(G_gisdbase(), nullptr);
 }
+
+// A value set with G_setenv stays where it is, and as it is, while other
+// variables are set and the table of variables grows around it.
+TEST(Gisdbase, ThePointerOutlivesOtherVariables) {
+    const std::string dir = "/a/database/path/longer/than/any/short/string/keeps/in/place";
+    G_setenv("GISDBASE", dir.c_str());
+    const char *p = G_gisdbase();
+    for (int i = 0; i < 1000; ++i)
+        G_setenv(("TOVAK_TEST_VARIABLE_" + std::to_string(i)).c_str(), "x");
+    EXPECT_EQ(G_gisdbase(), p);
+    EXPECT_EQ(std::string(p), dir);
+}

@@ -2,6 +2,7 @@
 // the degrees form of latitude-longitude records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <clocale>
 #include <cmath>
@@ -11,8 +12,10 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "gis.h"
+#include "ll_format.hpp"
 
 namespace {
 
@@ -158,4 +161,36 @@ TEST(LatLonFormat, Table) {
             G_llres_format(c.v, buf);
         EXPECT_STREQ(buf, c.want) << c.v;
     }
+}
+
+// Every formatter's text of any double fits tovak::max_coordinate_text
+// bytes: the extremes go into a heap buffer of exactly that size, where
+// the address sanitizer catches a byte written beyond it.  The untrimmed
+// "%.8f" of -DBL_MAX, which the plain formatter writes before it trims the
+// zeros, takes the whole buffer, so the bound is also the least.
+TEST(CoordinateText, TheLongestTextFitsTheNamedBound) {
+    using Format = int (*)(double, char *);
+    const Format degrees[] = {G_lat_format, G_lon_format, G_llres_format};
+    const double extremes[] = {-DBL_MAX, DBL_MAX, -DBL_TRUE_MIN, -(9007199254740991.0 / 8 + 0.999),
+                               -123456789.987654321, std::numeric_limits<double>::quiet_NaN(),
+                               -std::numeric_limits<double>::infinity()};
+    std::vector<char> buf(tovak::max_coordinate_text);
+    std::size_t longest = 0;
+    for (double v : extremes) {
+        for (int proj : {0, PROJECTION_LL}) {
+            G_format_northing(v, buf.data(), proj);
+            longest = std::max(longest, std::strlen(buf.data()) + 1);
+            G_format_easting(v, buf.data(), proj);
+            longest = std::max(longest, std::strlen(buf.data()) + 1);
+            G_format_resolution(v, buf.data(), proj);
+            longest = std::max(longest, std::strlen(buf.data()) + 1);
+        }
+        for (Format f : degrees) {
+            f(v, buf.data());
+            longest = std::max(longest, std::strlen(buf.data()) + 1);
+        }
+    }
+    EXPECT_LE(longest, tovak::max_coordinate_text);
+    EXPECT_EQ(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.8f", -DBL_MAX)) + 1,
+              tovak::max_coordinate_text);
 }
