@@ -150,6 +150,9 @@ struct EndIndex {
     static EndIndex of(const DCELL *vals, std::ptrdiff_t m) {
         const DCELL *h = vals + 2 * m + 1;
         EndIndex ix{h[0], h[1], static_cast<std::ptrdiff_t>(h[2])};
+        // The counts are stored as 32-bit integers in this storage and only
+        // ever read as such: no double is reinterpreted.
+        // cppcheck-suppress invalidPointerCast
         ix.below = reinterpret_cast<const std::int32_t *>(h + header);
         ix.fbelow = ix.below + ix.buckets + 1;
         return ix;
@@ -166,7 +169,8 @@ struct EndIndex {
         h[1] = scale;
         h[2] = static_cast<DCELL>(m);
         EndIndex ix = of(vals, static_cast<std::ptrdiff_t>(m));
-        auto *below = reinterpret_cast<std::int32_t *>(h + header);
+        // cppcheck-suppress invalidPointerCast
+        auto *below = reinterpret_cast<std::int32_t *>(h + header);  // as in of()
         count_below(ix, vals, m, below);
         count_below(ix, vals + m, m, below + m + 1);
     }
