@@ -6,8 +6,9 @@
 #include <string_view>
 
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 #include "ll_format.hpp"
+#include "text.hpp"
 
 namespace {
 
@@ -33,14 +34,6 @@ bool parse_coord(std::string_view v, int proj, char kind, double &out) {
     return r.ec == std::errc() && r.ptr == b + v.size();
 }
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
 namespace {
@@ -57,12 +50,12 @@ int read_cell_head(FILE *fp, struct Cell_head *cellhd, int is_cellhd) {
     while (G_getl(line, sizeof line, fp)) {
         ++number;
         std::string_view l = line;
-        if (trimmed(l).empty())
+        if (tovak::trim_blanks(l).empty())
             continue;
         auto colon = l.find(':');
         if (colon == std::string_view::npos)
             return tovak::fail(-1, "line %d <%s> has no ':'", number, line);
-        std::string label(trimmed(l.substr(0, colon)));
+        std::string label(tovak::trim_blanks(l.substr(0, colon)));
         int f = 0;
         while (f < NFIELDS && labels[f] != label)
             ++f;
@@ -72,7 +65,7 @@ int read_cell_head(FILE *fp, struct Cell_head *cellhd, int is_cellhd) {
             return tovak::fail(-1, "line %d: label <%s> repeats line %d", number, label.c_str(),
                                line_of[f]);
         line_of[f] = number;
-        std::string_view v = trimmed(l.substr(colon + 1));
+        std::string_view v = tovak::trim_blanks(l.substr(colon + 1));
         std::memcpy(values[f], v.data(), v.size());
         values[f][v.size()] = '\0';
     }

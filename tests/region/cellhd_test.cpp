@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 #include "testdb.hpp"
 
 using tovak::testing::TestDb;
