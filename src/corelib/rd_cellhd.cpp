@@ -1,6 +1,7 @@
 // rd_cellhd: the text of a window or raster header file read back into a
 // Cell_head; the exact inverse of G__write_Cell_head.
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -23,15 +24,20 @@ bool parse_int(std::string_view v, int &out) {
     return r.ec == std::errc() && r.ptr == v.data() + v.size();
 }
 
-// Plain decimals, or degrees text when the record is latitude-longitude.
+// Decimal numbers, or degrees text when the record is latitude-longitude.
+// "nan" and "inf" are no coordinates: a header holding them is damaged.
 bool parse_coord(std::string_view v, int proj, char kind, double &out) {
     if (proj == PROJECTION_LL)
         return tovak::scan_ll(v, kind, out);
     const char *b = v.data();
     if (!v.empty() && *b == '+')
         return false;
-    auto r = std::from_chars(b, b + v.size(), out);
-    return r.ec == std::errc() && r.ptr == b + v.size();
+    double x = 0.0;
+    auto r = std::from_chars(b, b + v.size(), x);
+    if (r.ec != std::errc() || r.ptr != b + v.size() || !std::isfinite(x))
+        return false;
+    out = x;
+    return true;
 }
 
 }  // namespace
