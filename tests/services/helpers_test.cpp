@@ -166,6 +166,14 @@ TEST(Helpers, ReplaceFileEndsInOneOfThreeWays) {
     EXPECT_STRNE(G_last_error(), "");
     EXPECT_EQ(TestDb::slurp(db.path("notes/n")), "old\n");
 
+    // A full disk refuses a text longer than the stream's buffer at once.
+    tovak::file_ops.open = [](const char *, const char *) { return std::fopen("/dev/full", "w"); };
+    tovak::set_reason("%s", "");
+    EXPECT_EQ(tovak::replace_file("notes", "n", std::string(1 << 16, 'x')), tovak::Replaced::not_written);
+    tovak::file_ops = saved;
+    EXPECT_STRNE(G_last_error(), "");
+    EXPECT_EQ(TestDb::slurp(db.path("notes/n")), "old\n");
+
     EXPECT_EQ(tovak::replace_file("notes", "n", "new\n"), tovak::Replaced::done);
     EXPECT_EQ(TestDb::slurp(db.path("notes/n")), "new\n");
 }
