@@ -50,7 +50,8 @@
 #endif
 
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
+#include "values.hpp"
 
 namespace {
 
@@ -59,9 +60,9 @@ constexpr std::int64_t max_cached_categories = std::int64_t{1} << 20;
 // this many cells a value or more (see color_packed_cells).
 constexpr std::int64_t min_cells_per_packed_value = 4;
 
-// The null cells of the raster rows: the smallest CELL, and NaN for FCELL
-// and DCELL.  Any NaN is taken as null, since no rule can colour it.
-constexpr CELL cell_null = INT_MIN;
+// The null cells of the raster rows are cell_null and NaN for FCELL and
+// DCELL.  Any NaN is taken as null, since no rule can colour it.
+using tovak::cell_null;
 
 struct Rgb {
     unsigned char r, g, b;

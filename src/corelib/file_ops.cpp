@@ -2,7 +2,7 @@
 // files, and the checked close that tells whether a file was written.
 #include <cstdio>
 
-#include "internal.hpp"
+#include "files.hpp"
 
 namespace tovak {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "color_file.hpp"
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
 #include "raster_fixture.hpp"
 #include "testdb.hpp"
 

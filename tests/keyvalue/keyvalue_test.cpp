@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
 #include "subprocess.hpp"
 #include "testdb.hpp"
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "G.h"
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
 #include "map_versions.hpp"
 #include "raster_fixture.hpp"
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "G.h"
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
 #include "raster_fixture.hpp"
 
 using namespace tovak::testing;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "gis.h"
-#include "ll_format.hpp"
+#include "text.hpp"
 
 namespace {
 
@@ -163,18 +163,18 @@ TEST(LatLonFormat, Table) {
     }
 }
 
-// Every formatter's text of any double fits tovak::max_coordinate_text
-// bytes: the extremes go into a heap buffer of exactly that size, where
-// the address sanitizer catches a byte written beyond it.  The untrimmed
-// "%.8f" of -DBL_MAX, which the plain formatter writes before it trims the
-// zeros, takes the whole buffer, so the bound is also the least.
+// Every coordinate formatter's text of any double fits
+// tovak::fixed_text_size bytes: the extremes go into a heap buffer of
+// exactly that size, where the address sanitizer catches a byte written
+// beyond it.  (That the untrimmed "%.8f" of -DBL_MAX needs the whole
+// buffer, so that the bound is also the least, the helpers' test shows.)
 TEST(CoordinateText, TheLongestTextFitsTheNamedBound) {
     using Format = int (*)(double, char *);
     const Format degrees[] = {G_lat_format, G_lon_format, G_llres_format};
     const double extremes[] = {-DBL_MAX, DBL_MAX, -DBL_TRUE_MIN, -(9007199254740991.0 / 8 + 0.999),
                                -123456789.987654321, std::numeric_limits<double>::quiet_NaN(),
                                -std::numeric_limits<double>::infinity()};
-    std::vector<char> buf(tovak::max_coordinate_text);
+    std::vector<char> buf(tovak::fixed_text_size);
     std::size_t longest = 0;
     for (double v : extremes) {
         for (int proj : {0, PROJECTION_LL}) {
@@ -190,7 +190,5 @@ TEST(CoordinateText, TheLongestTextFitsTheNamedBound) {
             longest = std::max(longest, std::strlen(buf.data()) + 1);
         }
     }
-    EXPECT_LE(longest, tovak::max_coordinate_text);
-    EXPECT_EQ(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.8f", -DBL_MAX)) + 1,
-              tovak::max_coordinate_text);
+    EXPECT_LE(longest, tovak::fixed_text_size);
 }

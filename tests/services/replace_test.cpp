@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
 #include "subprocess.hpp"
 #include "testdb.hpp"
 

@@ -8,8 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 #include "testdb.hpp"
 
 using tovak::testing::TestDb;
