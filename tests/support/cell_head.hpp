@@ -50,7 +50,8 @@ public:
         h.east = h.west + h.cols * h.ew_res;
         return h;
     }
-    operator Cell_head() const { return get(); }  // NOLINT(google-explicit-constructor): a builder
+    // Implicit, so that a builder stands wherever a Cell_head is wanted.
+    operator Cell_head() const { return get(); }
 
 private:
     Cell_head h_{};
