@@ -26,7 +26,9 @@
 // 2m + 1 numbers: the m ends, then their FCELL roundings (in the same
 // order, so sorted too, though not always distinct), then 1 when the
 // integer cache may answer for FCELL values (no end rounds to a whole
-// FCELL other than itself), else 0.
+// FCELL other than itself), else 0.  Behind them lies an index of the
+// ends by bucket (see EndIndex), so that a search over a table of
+// thousands of rules looks at one or two ends, not at all of them.
 //
 // Components between a rule's ends are c1 + (c2 - c1) * t with t the
 // value's position between the ends (0 at the low end, 1 at the high),
@@ -120,6 +122,92 @@ std::ptrdiff_t last_not_above(const DCELL *vals, std::ptrdiff_t count, DCELL v) 
     return base - vals;
 }
 
+// The ends of a rule set indexed by bucket: the line from the first end
+// to the last is cut into as many equal buckets as there are ends, and
+// for each bucket the number of ends below it is kept, once for the exact
+// ends and once for their FCELL roundings.  Since the bucket of a value
+// never decreases as the value grows, the last end not above x lies
+// between the ends counted below x's bucket and those counted below the
+// next one: usually one or two of them, however many rules the set has.
+// The index is kept in the fp_lookup's `vals` block, after the 2m + 1
+// numbers: first end, scale and bucket count as three DCELLs, then the
+// two arrays of counts (buckets + 1 each) as 32-bit integers.
+struct EndIndex {
+    DCELL first = 0.0, scale = 0.0;
+    std::ptrdiff_t buckets = 1;
+    const std::int32_t *below = nullptr;   // for the exact ends
+    const std::int32_t *fbelow = nullptr;  // for their FCELL roundings
+
+    static constexpr std::size_t header = 3;  // DCELLs before the counts
+
+    // DCELLs to allocate for the block of m ends with the index.
+    static std::size_t block_size(std::size_t m) {
+        const std::size_t counts = 2 * (m + 1) * sizeof(std::int32_t);
+        return 2 * m + 1 + header + (counts + sizeof(DCELL) - 1) / sizeof(DCELL);
+    }
+
+    // The index kept in the block of m ends.
+    static EndIndex of(const DCELL *vals, std::ptrdiff_t m) {
+        const DCELL *h = vals + 2 * m + 1;
+        EndIndex ix{h[0], h[1], static_cast<std::ptrdiff_t>(h[2])};
+        ix.below = reinterpret_cast<const std::int32_t *>(h + header);
+        ix.fbelow = ix.below + ix.buckets + 1;
+        return ix;
+    }
+
+    // Builds the index of the m ends (and their roundings) in vals.
+    static void build(DCELL *vals, std::size_t m) {
+        DCELL *h = vals + 2 * m + 1;
+        const DCELL span = vals[m - 1] - vals[0];
+        DCELL scale = static_cast<DCELL>(m) / span;
+        if (!(scale > 0.0 && std::isfinite(scale)))  // one end, or ends far apart
+            scale = 0.0;
+        h[0] = vals[0];
+        h[1] = scale;
+        h[2] = static_cast<DCELL>(m);
+        EndIndex ix = of(vals, static_cast<std::ptrdiff_t>(m));
+        auto *below = reinterpret_cast<std::int32_t *>(h + header);
+        count_below(ix, vals, m, below);
+        count_below(ix, vals + m, m, below + m + 1);
+    }
+
+    std::ptrdiff_t bucket(DCELL x) const {
+        const DCELL t = (x - first) * scale;
+        if (!(t > 0.0))
+            return 0;
+        if (t >= static_cast<DCELL>(buckets))
+            return buckets - 1;
+        return static_cast<std::ptrdiff_t>(t);
+    }
+
+    // Index of the last of the ends not above x, x within them; the same
+    // among their roundings fvals for xf, an FCELL value within those.
+    std::ptrdiff_t last_end_not_above(const DCELL *vals, DCELL x) const {
+        return search(vals, below, x);
+    }
+    std::ptrdiff_t last_rounding_not_above(const DCELL *fvals, DCELL xf) const {
+        return search(fvals, fbelow, xf);
+    }
+
+private:
+    std::ptrdiff_t search(const DCELL *ends, const std::int32_t *counts, DCELL x) const {
+        const std::ptrdiff_t b = bucket(x);
+        const std::ptrdiff_t lo = std::max<std::ptrdiff_t>(counts[b] - 1, 0);
+        const std::ptrdiff_t hi = counts[b + 1] - 1;
+        return lo + ::last_not_above(ends + lo, hi - lo + 1, x);
+    }
+
+    static void count_below(const EndIndex &ix, const DCELL *ends, std::size_t m,
+                            std::int32_t *below) {
+        std::size_t k = 0;
+        for (std::ptrdiff_t b = 0; b <= ix.buckets; ++b) {
+            while (k < m && ix.bucket(ends[k]) < b)
+                ++k;
+            below[b] = static_cast<std::int32_t>(k);
+        }
+    }
+};
+
 // Whole values of a set's range: first and count (0 when it holds none).
 std::int64_t first_whole(const Color_Rule_Set &set) {
     return static_cast<std::int64_t>(std::ceil(set.min));
@@ -133,46 +221,64 @@ std::int64_t whole_count(const Color_Rule_Set &set) {
     return std::max<std::int64_t>(n, 0);
 }
 
-const Color_Rule *rule_at(const Color_Rule_Set &set, DCELL v) {
-    const auto &fp = set.fp_lookup;
-    if (!fp.active || fp.count == 0)
-        return nullptr;
-    const DCELL *vals = fp.vals;
-    if (!(v >= vals[0] && v <= vals[fp.count - 1]))  // also NaN
-        return nullptr;
-    std::ptrdiff_t k = last_not_above(vals, fp.count, v);
-    return fp.rules[vals[k] == v ? 2 * k : 2 * k + 1];
-}
+// A rule set's ends with their index, taken from its fp_lookup once a
+// row: the rule in force at a value is found without a scan of the list.
+struct Ends {
+    const DCELL *vals = nullptr, *fvals = nullptr;  // the ends, their roundings
+    std::ptrdiff_t m = 0;                           // 0 when the set has no rule
+    const Color_Rule *const *rules = nullptr;
+    EndIndex index;
 
-// The rule for x, an FCELL value less the shift, whose FCELL rounding is
-// xf; at becomes the value to colour: x, or the end it stands for.
-const Color_Rule *rule_at_fcell(const Color_Rule_Set &set, DCELL x, DCELL xf, DCELL &at) {
-    const auto &fp = set.fp_lookup;
-    if (!fp.active || fp.count == 0)
-        return nullptr;
-    const std::ptrdiff_t m = fp.count;
-    const DCELL *vals = fp.vals;
-    const DCELL *fvals = fp.vals + m;
-    if (!(xf >= fvals[0] && xf <= fvals[m - 1]))  // also NaN
-        return nullptr;
-    at = x;
-    std::ptrdiff_t k = last_not_above(fvals, m, xf);
-    // Rounding keeps order, so between two roundings lies x between the ends.
-    if (fvals[k] != xf)
-        return fp.rules[2 * k + 1];
-    // x stands for ends first..k: it is taken into their span.
-    if (x >= vals[k]) {
-        at = vals[k];
-        return fp.rules[2 * k];
+    Ends() = default;
+    explicit Ends(const Color_Rule_Set &set) {
+        const auto &fp = set.fp_lookup;
+        if (!fp.active || fp.count == 0)
+            return;
+        m = fp.count;
+        vals = fp.vals;
+        fvals = fp.vals + m;
+        rules = fp.rules;
+        index = EndIndex::of(vals, m);
     }
-    std::ptrdiff_t first = std::lower_bound(fvals, fvals + k, xf) - fvals;
-    if (x <= vals[first]) {
-        at = vals[first];
-        return fp.rules[2 * first];
+
+    // The piece of the line that v lies on (see the top of this file), -1
+    // outside the ends; rules[piece] is the rule there, if any.
+    std::ptrdiff_t piece(DCELL v) const {
+        if (m == 0 || !(v >= vals[0] && v <= vals[m - 1]))  // also NaN
+            return -1;
+        std::ptrdiff_t k = index.last_end_not_above(vals, v);
+        return vals[k] == v ? 2 * k : 2 * k + 1;
     }
-    std::ptrdiff_t j = first + last_not_above(vals + first, k - first + 1, x);
-    return fp.rules[vals[j] == x ? 2 * j : 2 * j + 1];
-}
+
+    // The piece for x, an FCELL value less the shift, whose FCELL rounding
+    // is xf; at becomes the value to colour: x, or the end it stands for.
+    std::ptrdiff_t piece_fcell(DCELL x, DCELL xf, DCELL &at) const {
+        if (m == 0 || !(xf >= fvals[0] && xf <= fvals[m - 1]))  // also NaN
+            return -1;
+        at = x;
+        std::ptrdiff_t k = index.last_rounding_not_above(fvals, xf);
+        // Rounding keeps order, so between two roundings lies x between the ends.
+        if (fvals[k] != xf)
+            return 2 * k + 1;
+        // x stands for ends first..k: it is taken into their span.
+        if (x >= vals[k]) {
+            at = vals[k];
+            return 2 * k;
+        }
+        std::ptrdiff_t first = std::lower_bound(fvals, fvals + k, xf) - fvals;
+        if (x <= vals[first]) {
+            at = vals[first];
+            return 2 * first;
+        }
+        std::ptrdiff_t j = first + last_not_above(vals + first, k - first + 1, x);
+        return vals[j] == x ? 2 * j : 2 * j + 1;
+    }
+
+    const Color_Rule *at(DCELL v) const {
+        std::ptrdiff_t p = piece(v);
+        return p < 0 ? nullptr : rules[p];
+    }
+};
 
 void build_fp_lookup(Color_Rule_Set &set) {
     std::vector<const Color_Rule *> newest_first;
@@ -189,7 +295,7 @@ void build_fp_lookup(Color_Rule_Set &set) {
 
     // The ends, their FCELL roundings and whether the integer cache may
     // answer for FCELL values (see the top of this file).
-    auto *vals = static_cast<DCELL *>(G_calloc(2 * m + 1, sizeof(DCELL)));
+    auto *vals = static_cast<DCELL *>(G_calloc(EndIndex::block_size(m), sizeof(DCELL)));
     std::copy(ends.begin(), ends.end(), vals);
     bool whole_fcells_exact = true;
     for (std::size_t k = 0; k < m; ++k) {
@@ -199,6 +305,7 @@ void build_fp_lookup(Color_Rule_Set &set) {
             whole_fcells_exact = false;
     }
     vals[2 * m] = whole_fcells_exact ? 1.0 : 0.0;
+    EndIndex::build(vals, m);
     // An array of rule pointers, one per piece of the line.
     auto *rules = static_cast<Color_Rule **>(G_calloc(pieces, sizeof(Color_Rule *)));  // NOLINT(bugprone-sizeof-expression)
 
@@ -243,9 +350,10 @@ void build_lookup(Color_Rule_Set &set) {
     auto *blu = static_cast<unsigned char *>(G_calloc(size, 1));
     auto *set_ = static_cast<unsigned char *>(G_calloc(size, 1));
     const std::int64_t base = n > 0 ? first_whole(set) : 0;
+    const Ends ends(set);
     for (std::size_t i = 0; i < size; ++i) {
         auto v = static_cast<DCELL>(base + static_cast<std::int64_t>(i));
-        if (const Color_Rule *r = rule_at(set, v)) {
+        if (const Color_Rule *r = ends.at(v)) {
             Rgb c = colour_of(*r, v);
             red[i] = c.r;
             grn[i] = c.g;
@@ -273,15 +381,15 @@ void ensure_caches(Color_Rule_Set &set) {
 // One rule set, ready for lookup: the integer cache answers for the whole
 // values it holds, the break search for everything else.
 struct SetView {
-    const Color_Rule_Set *set;
     bool empty;                 // no rules at all
     std::int64_t base = 0;      // first whole value in the integer cache
     std::int64_t n = 0;         // whole values in it
     bool all_whole = true;      // it holds every whole value of the range
     bool fcell_cache = false;   // it may answer for FCELL values too
     const unsigned char *r = nullptr, *g = nullptr, *b = nullptr, *s = nullptr;
+    Ends ends;                  // for the values the integer cache leaves
 
-    explicit SetView(Color_Rule_Set &cs) : set(&cs), empty(cs.rules == nullptr) {
+    explicit SetView(Color_Rule_Set &cs) : empty(cs.rules == nullptr) {
         if (empty)
             return;
         ensure_caches(cs);
@@ -293,6 +401,7 @@ struct SetView {
         b = cs.lookup.blu;
         s = cs.lookup.set;
         fcell_cache = cs.fp_lookup.vals[2 * std::ptrdiff_t{cs.fp_lookup.count}] != 0.0;
+        ends = Ends(cs);
     }
 
     bool cached(std::int64_t i, Rgb &out) const {
@@ -323,11 +432,7 @@ struct SetView {
             if (static_cast<DCELL>(k) == x)
                 return cached(k - base, out);
         }
-        const Color_Rule *rule = rule_at(*set, x);
-        if (rule == nullptr)
-            return false;
-        out = colour_of(*rule, x);
-        return true;
+        return colour_piece(ends.piece(x), x, out);
     }
 
     // The same for x, an FCELL value less the shift, matched at FCELL
@@ -343,10 +448,14 @@ struct SetView {
                 return cached(k - base, out);
         }
         DCELL at = x;
-        const Color_Rule *rule = rule_at_fcell(*set, x, xf, at);
-        if (rule == nullptr)
+        const std::ptrdiff_t p = ends.piece_fcell(x, xf, at);
+        return colour_piece(p, at, out);
+    }
+
+    bool colour_piece(std::ptrdiff_t p, DCELL x, Rgb &out) const {
+        if (p < 0 || ends.rules[p] == nullptr)
             return false;
-        out = colour_of(*rule, at);
+        out = colour_of(*ends.rules[p], x);
         return true;
     }
 };

@@ -411,3 +411,58 @@ TEST(ColorLook, FastRowPathsAgreeWithTheSingleValueLookup) {
             EXPECT_EQ(w[i], one(cells[i] == INT_MIN ? nan : cells[i], c)) << t.name << ": CELL " << cells[i];
     }
 }
+
+// Large tables find a value's rule through an index of the ends by
+// bucket; ends spread very unevenly (clusters, powers of two, ends near
+// the largest doubles) must still give every value the rule that a scan of
+// the rule list, newest first, gives.  Each rule has one colour of its own,
+// so the colour names the rule.
+TEST(ColorLook, UnevenEndsFindTheRuleAScanOfTheListFinds) {
+    struct Case {
+        const char *name;
+        std::vector<std::pair<DCELL, DCELL>> rules;  // oldest first
+    };
+    std::vector<Case> cases(3);
+    cases[0].name = "a cluster beside far ends";
+    for (int k = 0; k < 300; ++k)
+        cases[0].rules.push_back({k * 1e-9, (k + 2) * 1e-9});
+    cases[0].rules.push_back({-1e300, -1e299});
+    cases[0].rules.push_back({5.0, 1e300});
+    cases[1].name = "powers of two, overlapping";
+    for (int k = -40; k < 40; ++k)
+        cases[1].rules.push_back({std::ldexp(1.0, k), std::ldexp(1.0, k + 3)});
+    cases[2].name = "ends near the largest doubles";
+    const double big = std::numeric_limits<double>::max();
+    cases[2].rules = {{-big, -big / 2}, {-1.0, 1.0}, {big / 4, big}, {0.0, big}};
+    for (int k = 0; k < 50; ++k)
+        cases[2].rules.push_back({k * 1e10, k * 1e10 + 1.0});
+
+    for (const Case &cs : cases) {
+        Colors c;
+        G_init_colors(&c);
+        for (size_t i = 0; i < cs.rules.size(); ++i) {
+            const int r = static_cast<int>(i % 256), g = static_cast<int>(i / 256) + 1;
+            add(c, cs.rules[i].first, r, g, 7, cs.rules[i].second, r, g, 7);
+        }
+        std::vector<DCELL> values;
+        for (const auto &[lo, hi] : cs.rules)
+            for (DCELL e : {lo, hi}) {
+                values.push_back(e);
+                values.push_back(std::nextafter(e, -INFINITY));
+                values.push_back(std::nextafter(e, INFINITY));
+                values.push_back(e / 2 + hi / 2);
+            }
+        auto got = lookup(values, c);
+        for (size_t i = 0; i < values.size(); ++i) {
+            Rgbs want = black_default;
+            for (size_t k = cs.rules.size(); k-- > 0;)
+                if (values[i] >= cs.rules[k].first && values[i] <= cs.rules[k].second) {
+                    want = {static_cast<int>(k % 256), static_cast<int>(k / 256) + 1, 7, 1};
+                    break;
+                }
+            EXPECT_EQ(got[i], want) << cs.name << ": " << values[i];
+            EXPECT_EQ(one(values[i], c), want) << cs.name << ": " << values[i];
+        }
+        G_free_colors(&c);
+    }
+}
