@@ -438,8 +438,8 @@ TEST(ColorLook, UnevenEndsFindTheRuleAScanOfTheListFinds) {
         cases[2].rules.push_back({k * 1e10, k * 1e10 + 1.0});
 
     for (const Case &cs : cases) {
-        Colors c;
-        G_init_colors(&c);
+        ColorTable c_table;
+        Colors &c = c_table.c;
         for (size_t i = 0; i < cs.rules.size(); ++i) {
             const int r = static_cast<int>(i % 256), g = static_cast<int>(i / 256) + 1;
             add(c, cs.rules[i].first, r, g, 7, cs.rules[i].second, r, g, 7);
@@ -463,6 +463,5 @@ TEST(ColorLook, UnevenEndsFindTheRuleAScanOfTheListFinds) {
             EXPECT_EQ(got[i], want) << cs.name << ": " << values[i];
             EXPECT_EQ(one(values[i], c), want) << cs.name << ": " << values[i];
         }
-        G_free_colors(&c);
     }
 }
