@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gis.h"
-#include "internal.hpp"
+#include "names.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string input(reinterpret_cast<const char *>(data), size);

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "internal.hpp"
+#include "names.hpp"
 #include "raster.hpp"
 
 namespace {

@@ -3,11 +3,9 @@
 #include <cstddef>
 
 #include "gis.h"
+#include "values.hpp"
 
 namespace {
-
-// Sizes of CELL, FCELL and DCELL, in the order of their codes.
-constexpr int type_size[] = {4, 4, 8};
 
 // Every window buffer has one element more than the window has columns.
 std::size_t window_elements() {
@@ -20,7 +18,7 @@ std::size_t window_elements() {
 extern "C" {
 
 int G_raster_size(RASTER_MAP_TYPE map_type) {
-    return type_size[map_type == CELL_TYPE ? 0 : map_type == FCELL_TYPE ? 1 : 2];
+    return static_cast<int>(tovak::type_bytes(map_type));
 }
 
 CELL *G_allocate_cell_buf(void) {

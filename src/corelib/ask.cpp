@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "files.hpp"
 #include "getl.hpp"
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
+#include "names.hpp"
 
 namespace {
 
@@ -123,7 +125,7 @@ const char *ask(const char *prompt, char *name, const char *element, const char 
         // A '@' always qualifies the name by a mapset, as in the file lookup.
         std::string bare = a.text;
         std::string qualifier;
-        if (auto at = bare.find('@'); at != std::string::npos) {
+        if (tovak::split_map_name(bare).qualified) {
             char n[GNAME_MAX], m[GMAPSET_MAX];
             if (!G__name_is_fully_qualified(a.text.c_str(), n, m)) {
                 std::fprintf(stderr, "<%s> is not a name qualified by a mapset.\n", a.text.c_str());

@@ -2,7 +2,7 @@
 // it exists.
 #include <cstring>
 
-#include "internal.hpp"
+#include "guard.hpp"
 #include "raster.hpp"
 
 namespace {
@@ -30,9 +30,9 @@ int check() {
     // Opened afresh every time, so that a MASK written or reclassed since
     // the last check counts; the descriptor stays the same.
     if (open) {
-        replace(G__.mask_fd, mask);
+        reuse_descriptor(G__.mask_fd, mask);
     } else {
-        int fd = install(mask, reading);
+        int fd = take_descriptor(mask, reading);
         if (fd < 0) {
             G__.auto_mask = 0;
             return 0;

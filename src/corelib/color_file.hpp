@@ -15,7 +15,8 @@
 #include <system_error>
 
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
+#include "text.hpp"
 
 namespace tovak::colour {
 
@@ -53,8 +54,6 @@ inline int failure(const std::string &why) { return fail(-1, "%s", why.c_str());
 
 // ---------------------------------------------------------------------
 // Scanning, shared by the two readers.
-
-inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // The lines of a text, numbered from 1.
 class Lines {

@@ -1,6 +1,6 @@
 // color_grey: grey-scale tables, black at the low end to white at the high.
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 
 namespace {
 

@@ -50,7 +50,8 @@
 #endif
 
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
+#include "values.hpp"
 
 namespace {
 
@@ -59,9 +60,9 @@ constexpr std::int64_t max_cached_categories = std::int64_t{1} << 20;
 // this many cells a value or more (see colour_packed_cells).
 constexpr std::int64_t min_cells_per_packed_value = 4;
 
-// The null cells of the raster rows: the smallest CELL, and NaN for FCELL
-// and DCELL.  Any NaN is taken as null, since no rule can colour it.
-constexpr CELL cell_null = INT_MIN;
+// The null cells of the raster rows are cell_null and NaN for FCELL and
+// DCELL.  Any NaN is taken as null, since no rule can colour it.
+using tovak::cell_null;
 
 struct Rgb {
     unsigned char r, g, b;
@@ -131,12 +132,13 @@ std::ptrdiff_t last_not_above(const DCELL *vals, std::ptrdiff_t count, DCELL v) 
 // next one: usually one or two of them, however many rules the set has.
 // The index is kept in the fp_lookup's `vals` block, after the 2m + 1
 // numbers: first end, scale and bucket count as three DCELLs, then the
-// two arrays of counts (buckets + 1 each) as 32-bit integers.
+// two arrays of counts (buckets + 1 each) as 32-bit integers, read and
+// written through memcpy since the block is one of DCELLs.
 struct EndIndex {
     DCELL first = 0.0, scale = 0.0;
     std::ptrdiff_t buckets = 1;
-    const std::int32_t *below = nullptr;   // for the exact ends
-    const std::int32_t *fbelow = nullptr;  // for their FCELL roundings
+    const unsigned char *below = nullptr;   // counts for the exact ends
+    const unsigned char *fbelow = nullptr;  // for their FCELL roundings
 
     static constexpr std::size_t header = 3;  // DCELLs before the counts
 
@@ -150,8 +152,8 @@ struct EndIndex {
     static EndIndex of(const DCELL *vals, std::ptrdiff_t m) {
         const DCELL *h = vals + 2 * m + 1;
         EndIndex ix{h[0], h[1], static_cast<std::ptrdiff_t>(h[2])};
-        ix.below = reinterpret_cast<const std::int32_t *>(h + header);
-        ix.fbelow = ix.below + ix.buckets + 1;
+        ix.below = reinterpret_cast<const unsigned char *>(h + header);
+        ix.fbelow = ix.below + (ix.buckets + 1) * std::ptrdiff_t{sizeof(std::int32_t)};
         return ix;
     }
 
@@ -166,9 +168,9 @@ struct EndIndex {
         h[1] = scale;
         h[2] = static_cast<DCELL>(m);
         EndIndex ix = of(vals, static_cast<std::ptrdiff_t>(m));
-        auto *below = reinterpret_cast<std::int32_t *>(h + header);
+        auto *below = reinterpret_cast<unsigned char *>(h + header);
         count_below(ix, vals, m, below);
-        count_below(ix, vals + m, m, below + m + 1);
+        count_below(ix, vals + m, m, below + (m + 1) * sizeof(std::int32_t));
     }
 
     std::ptrdiff_t bucket(DCELL x) const {
@@ -190,20 +192,27 @@ struct EndIndex {
     }
 
 private:
-    std::ptrdiff_t search(const DCELL *ends, const std::int32_t *counts, DCELL x) const {
+    static std::ptrdiff_t count_at(const unsigned char *counts, std::ptrdiff_t b) {
+        std::int32_t c;
+        std::memcpy(&c, counts + b * std::ptrdiff_t{sizeof c}, sizeof c);
+        return c;
+    }
+
+    std::ptrdiff_t search(const DCELL *ends, const unsigned char *counts, DCELL x) const {
         const std::ptrdiff_t b = bucket(x);
-        const std::ptrdiff_t lo = std::max<std::ptrdiff_t>(counts[b] - 1, 0);
-        const std::ptrdiff_t hi = counts[b + 1] - 1;
+        const std::ptrdiff_t lo = std::max<std::ptrdiff_t>(count_at(counts, b) - 1, 0);
+        const std::ptrdiff_t hi = count_at(counts, b + 1) - 1;
         return lo + ::last_not_above(ends + lo, hi - lo + 1, x);
     }
 
     static void count_below(const EndIndex &ix, const DCELL *ends, std::size_t m,
-                            std::int32_t *below) {
+                            unsigned char *below) {
         std::size_t k = 0;
         for (std::ptrdiff_t b = 0; b <= ix.buckets; ++b) {
             while (k < m && ix.bucket(ends[k]) < b)
                 ++k;
-            below[b] = static_cast<std::int32_t>(k);
+            const auto c = static_cast<std::int32_t>(k);
+            std::memcpy(below + b * std::ptrdiff_t{sizeof c}, &c, sizeof c);
         }
     }
 };

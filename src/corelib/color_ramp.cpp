@@ -17,7 +17,8 @@
 
 #include "color_file.hpp"
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
+#include "names.hpp"
 
 #ifndef TOVAK_RAMP_DIR_FROM_LIBDIR
 #define TOVAK_RAMP_DIR_FROM_LIBDIR "../share/tovak/colors"

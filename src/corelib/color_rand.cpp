@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 
 extern "C" int G_make_random_colors(struct Colors *colors, CELL min, CELL max) {
     G_init_colors(colors);

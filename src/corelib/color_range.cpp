@@ -1,24 +1,8 @@
 // color_range: the range of values a colour table covers.
 #include <cmath>
-#include <climits>
 
 #include "gis.h"
-
-namespace {
-
-// floor/ceil of the stored range are whole numbers; a range beyond the
-// CELL values (or NaN) must not be converted unchecked.
-CELL to_cell(double v) {
-    if (std::isnan(v))
-        return 0;
-    if (v <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    if (v >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    return static_cast<CELL>(v);
-}
-
-}  // namespace
+#include "values.hpp"
 
 extern "C" {
 
@@ -42,8 +26,10 @@ int G_get_color_range(CELL *min, CELL *max, const struct Colors *colors) {
         *min = -255 * 255 * 255;
         *max = 255 * 255 * 255;
     } else {
-        *min = to_cell(std::floor(colors->min));
-        *max = to_cell(std::ceil(colors->max));
+        // A range beyond the CELL values (or NaN) is never converted
+        // unchecked: it saturates.
+        *min = tovak::truncate_saturated(std::floor(colors->min));
+        *max = tovak::truncate_saturated(std::ceil(colors->max));
     }
     return 0;
 }

@@ -18,8 +18,11 @@
 #include <vector>
 
 #include "color_file.hpp"
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
+#include "names.hpp"
+#include "text.hpp"
 
 namespace tovak::colour {
 
@@ -46,7 +49,7 @@ public:
     bool parse(std::string_view text, Parsed &out, std::string &why) {
         Lines lines(text);
         std::string_view line;
-        if (!lines.next(line) || trimmed(line) != table_format_line)
+        if (!lines.next(line) || trim_blanks(line) != table_format_line)
             return bad(why, "line 1: not a colour table file (the first line is not \"" +
                                 std::string(table_format_line) + "\")");
         while (lines.next(line)) {
@@ -62,14 +65,6 @@ public:
     }
 
 private:
-    static std::string_view trimmed(std::string_view s) {
-        while (!s.empty() && is_blank(s.front()))
-            s.remove_prefix(1);
-        while (!s.empty() && is_blank(s.back()))
-            s.remove_suffix(1);
-        return s;
-    }
-
     static bool bad(std::string &why, std::string what) {
         why = std::move(what);
         return false;
@@ -244,9 +239,7 @@ int read_colors(const char *name, const char *mapset, Colors &colors) {
     if (found == nullptr)
         return failure(std::string("raster map <") + (name ? name : "") + "> not found");
     const std::string where = found;
-    std::string bare = name;
-    if (auto at = bare.find('@'); at != std::string::npos)
-        bare.resize(at);
+    const std::string bare(split_map_name(name).name);
 
     // The current mapset's own table for the map comes first.
     std::string element = "colr2/" + where;

@@ -7,16 +7,14 @@
 #include <cmath>
 
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
+#include "values.hpp"
 
 namespace {
 
-unsigned char component(int c) {
-    return static_cast<unsigned char>(std::clamp(c, 0, 255));
-}
 
 Color_Value end_of_rule(DCELL value, int red, int grn, int blu) {
-    return Color_Value{value, component(red), component(grn), component(blu)};
+    return Color_Value{value, tovak::clamp_component(red), tovak::clamp_component(grn), tovak::clamp_component(blu)};
 }
 
 void widen(DCELL &min, DCELL &max, DCELL low, DCELL high) {

@@ -21,7 +21,7 @@
 
 #include "color_file.hpp"
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 
 namespace tovak::colour {
 

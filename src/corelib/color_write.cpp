@@ -23,8 +23,10 @@
 #include <vector>
 
 #include "color_file.hpp"
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
+#include "names.hpp"
 
 namespace tovak::colour {
 
@@ -133,9 +135,7 @@ bool locate_map(const char *name, const char *mapset, std::string &bare, std::st
     if (found == nullptr)
         return false;
     where = found;
-    bare = name;
-    if (auto at = bare.find('@'); at != std::string::npos)
-        bare.resize(at);
+    bare = split_map_name(name).name;
     return true;
 }
 
@@ -146,14 +146,14 @@ int write_colors(const char *name, const char *mapset, const Colors &colors) {
     const std::string current = G_mapset();
     // A map of another mapset gets a table of the current mapset's own.
     const std::string element = where == current ? "colr" : "colr2/" + where;
-    std::string path = new_file_path(element.c_str(), bare.c_str());
-    Replacement file;
-    if (path.empty() || !file.begin(path))
+    switch (replace_file(element.c_str(), bare.c_str(), format_table(colors))) {
+    case Replaced::not_begun:
         return failure("cannot create the colour file " + element + "/" + bare);
-    std::string text = format_table(colors);
-    bool written = std::fwrite(text.data(), 1, text.size(), file.stream()) == text.size();
-    if (!written || !file.commit())
+    case Replaced::not_written:
         return failure("cannot write the colour file " + element + "/" + bare);
+    case Replaced::done:
+        break;
+    }
     // A table that the current mapset keeps for its own map in "colr2"
     // would be read in place of the one just written.
     if (where == current)

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 
 extern "C" char *G_get_dig_title(const char *name, const char *mapset) {
     char title[100];

@@ -6,8 +6,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 
 namespace {
 

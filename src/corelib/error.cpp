@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 
 namespace {
 

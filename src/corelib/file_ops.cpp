@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "internal.hpp"
+#include "files.hpp"
 
 namespace tovak {
 

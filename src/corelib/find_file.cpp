@@ -5,8 +5,10 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
+#include "names.hpp"
 
 namespace {
 
@@ -49,11 +51,11 @@ const char *find_in(const char *element, const std::string &bare, const std::str
 const char *search(const char *element, const char *name, const char *mapset) {
     if (!element || !name)
         return tovak::set_reason("no %s given", element ? "map name" : "element"), nullptr;
-    std::string bare = name;
+    const tovak::MapName parts = tovak::split_map_name(name);
+    const std::string bare(parts.name);
     std::string where = mapset ? mapset : "";
-    if (auto at = bare.find('@'); at != std::string::npos) {
-        std::string qualifier = bare.substr(at + 1);
-        bare.resize(at);
+    if (parts.qualified) {
+        const std::string qualifier(parts.mapset);
         // A qualified name names its mapset; it must agree with a given one.
         if (!where.empty() && where != qualifier) {
             tovak::set_reason("the name is qualified by mapset <%s> but mapset <%s> was given",

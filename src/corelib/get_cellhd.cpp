@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "internal.hpp"
+#include "files.hpp"
+#include "guard.hpp"
+#include "names.hpp"
 #include "raster.hpp"
 
 namespace {
@@ -28,8 +30,7 @@ int get_cellhd(const char *name, const char *mapset, Cell_head *cellhd) {
             return -1;
         }
         const std::string where = found;
-        std::string bare = name;
-        bare.resize(std::min(bare.size(), bare.find('@')));
+        const std::string bare(tovak::split_map_name(name).name);
         const std::string path = tovak::file_path("cellhd", bare.c_str(), where);
         std::string text;
         Cell_head h{};

@@ -7,8 +7,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "internal.hpp"
+#include "guard.hpp"
 #include "raster.hpp"
+#include "values.hpp"
 
 namespace tovak::raster {
 

@@ -8,7 +8,8 @@
 #include <cstddef>
 
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
+#include "values.hpp"
 
 namespace {
 
@@ -17,11 +18,11 @@ std::size_t array_size = 0;
 unsigned char *set = nullptr;
 std::size_t set_size = 0;
 
-// The null marks of a row, as G_is_null_value gives them (the smallest
-// CELL; any NaN), in a loop that the compiler can make wide.
+// The null marks of a row, as G_is_null_value gives them (cell_null; any
+// NaN), in a loop that the compiler can make wide.
 void mark_nulls(const CELL *cells, std::size_t n, unsigned char *nulls) {
     for (std::size_t i = 0; i < n; ++i)
-        nulls[i] = cells[i] == INT_MIN;
+        nulls[i] = cells[i] == tovak::cell_null;
 }
 
 template <class T>

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 
 namespace {
 

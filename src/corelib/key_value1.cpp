@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 #include "key_value.hpp"
 
 namespace {
@@ -162,7 +162,7 @@ PairText pack(Store &store, const char *key, const char *value) {
     return {text, text + klen, klen + vlen};
 }
 
-void replace(struct Key_Value *kv, Store &store, int at, const char *value) {
+void set_value_at(struct Key_Value *kv, Store &store, int at, const char *value) {
     // Copy first: value may point into the string it replaces.
     char *copy = G_store(value);
     if (store.own_value[at])
@@ -214,7 +214,7 @@ int G_set_key_value(const char *key, const char *value, struct Key_Value *kv) {
             store.untake(text.bytes);
             if (at < 0)
                 return tovak::fail(0, "cannot store key <%s>: the list is full", key);
-            replace(kv, store, at, value);
+            set_value_at(kv, store, at, value);
             return 1;
         }
         kv->keys[kv->count] = text.key;

@@ -7,7 +7,7 @@
 
 #include "getl.hpp"
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 #include "key_value.hpp"
 
 namespace {
@@ -111,7 +111,8 @@ struct Key_Value *G_fread_key_value(FILE *fd) {
     return tovak::guarded<struct Key_Value *>(nullptr, [&]() -> struct Key_Value * {
         // Two line buffers take turns: a pair is stored only once the next
         // line is read, so that the search of its key in a large list runs
-        // while that line comes in.
+        // while that line comes in (bench/keyvalue_bench.cpp races this
+        // loop against a plain one).
         LineReader lines[2] = {LineReader(fd), LineReader(fd)};
         Pair pending;
         for (int turn = 0;;) {

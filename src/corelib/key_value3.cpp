@@ -6,7 +6,7 @@
 // write therefore leaves the old file as it was, and a reader at the same
 // moment sees either the old text or the new, never a part of it.  The
 // exceptions, and how links, permissions and owners are treated, are those
-// of every file the library replaces whole (internal.hpp): a symbolic link
+// of every file the library replaces whole (files.hpp): a symbolic link
 // is followed, a file the process may not write is refused (-3), the owner
 // and group are kept where the process may set them, and a pipe or a
 // writable file in a directory that the process may not write is written
@@ -15,8 +15,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 #include "key_value.hpp"
 
 namespace {

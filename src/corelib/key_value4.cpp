@@ -24,7 +24,7 @@
 #include <memory>
 
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 #include "key_value.hpp"
 
 namespace {

@@ -4,7 +4,8 @@
 #include <string_view>
 
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
+#include "names.hpp"
 
 extern "C" int G_legal_filename(const char *s) {
     std::string_view name = s ? s : "";

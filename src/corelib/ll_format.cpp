@@ -7,16 +7,16 @@
 
 #include "gis.h"
 #include "ll_format.hpp"
+#include "text.hpp"
 
 namespace {
 
-// Seconds as "%.8f" trimmed, zero-padded to two digits before the point,
-// into out (16 bytes).  Returns false when they round up to a whole minute.
+// Seconds (0 to 60) as "%.8f" trimmed, zero-padded to two digits before
+// the point, into out (16 bytes).  Returns false when they round up to a
+// whole minute.
 bool format_seconds(double sec, char *out) {
-    char text[32];
-    char *end = std::to_chars(text, text + sizeof text - 1, sec, std::chars_format::fixed, 8).ptr;
-    *end = '\0';
-    G_trim_decimal(text);
+    char text[tovak::fixed_text_size];
+    tovak::format_double(sec, text);
     if (std::strcmp(text, "60") == 0)
         return false;
     if (text[1] == '.' || text[1] == '\0')

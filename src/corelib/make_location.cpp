@@ -7,8 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
+#include "names.hpp"
+#include "text.hpp"
 
 namespace {
 
@@ -33,7 +36,7 @@ int make_location(const char *location, const struct Cell_head *region) {
     if (!region || !usable_region(*region))
         return tovak::fail(-1, "cannot make location <%s>: the region has no cells", location);
 
-    std::string wind = tovak::window_text(*region);
+    std::string wind = tovak::cell_head_text(*region, false);
     tovak::NewDir dir;
     if (!dir.begin(dbase, location) || !dir.make_subdir("PERMANENT") ||
         !dir.write_file("PERMANENT/DEFAULT_WIND", wind) ||

@@ -6,8 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
+#include "names.hpp"
+#include "text.hpp"
 
 namespace {
 
@@ -51,7 +54,7 @@ int make_mapset(const char *mapset) {
     if (!default_window(permanent, window))
         return -1;
     tovak::NewDir dir;
-    if (!dir.begin(location, mapset) || !dir.write_file("WIND", tovak::window_text(window)))
+    if (!dir.begin(location, mapset) || !dir.write_file("WIND", tovak::cell_head_text(window, false)))
         return -1;
     return dir.install();  // 0: another process made it meanwhile
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gis.h"
+#include "guard.hpp"
 #include "raster.hpp"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 char text[GNAME_MAX + GMAPSET_MAX + 16];
 
 // Copies src into dst of size bytes, cut to fit.
-void copy_bounded(char *dst, const char *src, std::size_t size) {
+void copy_truncated(char *dst, const char *src, std::size_t size) {
     std::snprintf(dst, size, "%s", src ? src : "");
 }
 
@@ -23,8 +24,8 @@ int G__mask_info(char *name, char *mapset) {
     char rname[GNAME_MAX];
     char rmapset[GMAPSET_MAX];
 
-    copy_bounded(name, "MASK", GNAME_MAX);
-    copy_bounded(mapset, G_mapset(), GMAPSET_MAX);
+    copy_truncated(name, "MASK", GNAME_MAX);
+    copy_truncated(mapset, G_mapset(), GMAPSET_MAX);
     // Only the current mapset counts; an empty name would search others.
     if (!*mapset)
         return tovak::fail(-1, "no mask: no raster map <MASK> without a current mapset");
@@ -38,8 +39,8 @@ int G__mask_info(char *name, char *mapset) {
     // A failed reclass query is no failure: the mask is then itself.
     tovak::KeepReason keep;
     if (G_is_reclass(name, mapset, rname, rmapset) > 0) {
-        copy_bounded(name, rname, GNAME_MAX);
-        copy_bounded(mapset, rmapset, GMAPSET_MAX);
+        copy_truncated(name, rname, GNAME_MAX);
+        copy_truncated(mapset, rmapset, GMAPSET_MAX);
     }
     return 1;
 }

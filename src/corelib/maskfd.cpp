@@ -1,4 +1,5 @@
 // maskfd: the descriptor of the open mask.
+#include "guard.hpp"
 #include "raster.hpp"
 
 extern "C" int G_maskfd(void) {

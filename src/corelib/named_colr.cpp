@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 
 namespace {
 

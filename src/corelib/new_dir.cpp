@@ -10,7 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "internal.hpp"
+#include "files.hpp"
+#include "guard.hpp"
 
 namespace tovak {
 

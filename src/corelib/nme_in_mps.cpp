@@ -4,13 +4,13 @@
 #include <string_view>
 
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
+#include "names.hpp"
+#include "text.hpp"
 
 namespace {
 
-// White space as the "C" locale knows it, whatever locale the program set,
-// so that a name splits the same way everywhere.
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+using tovak::is_space;
 
 // The next white-space separated word of text, or an empty view when only
 // white space is left; text is advanced behind the word.
@@ -29,7 +29,7 @@ std::string_view next_word(std::string_view &text) {
 // Copies word into buf of size bytes; false, leaving buf alone, when the
 // word and its terminator do not fit.  The callers' buffers carry no size,
 // so the limit is the one gis.h gives for names and mapsets.
-bool copy_bounded(char *buf, size_t size, std::string_view word) {
+bool copy_if_fits(char *buf, size_t size, std::string_view word) {
     if (word.size() >= size)
         return false;
     std::memcpy(buf, word.data(), word.size());
@@ -59,11 +59,11 @@ int G__name_in_mapset(const char *input, char *name, char *mapset) {
     // Like a scan of three words: each buffer is written only when its
     // word was there; text behind the third word is ignored.
     if (!first.empty())
-        copy_bounded(name, GNAME_MAX, first);
+        copy_if_fits(name, GNAME_MAX, first);
     if (third.empty())
         return tovak::fail(0, "<%s> is not of the form \"name in mapset\": fewer than three words",
                            input);
-    copy_bounded(mapset, GMAPSET_MAX, third);
+    copy_if_fits(mapset, GMAPSET_MAX, third);
     if (middle != "in")
         return tovak::fail(0, "<%s> is not of the form \"name in mapset\": the second word is not \"in\"",
                            input);
@@ -77,17 +77,16 @@ int G__name_is_fully_qualified(const char *fullname, char *name, char *mapset) {
     name[0] = '\0';
     if (!fullname)
         return tovak::fail(0, "no name given");
-    std::string_view text = fullname;
-    size_t at = text.find('@');
-    if (at == std::string_view::npos)
+    const tovak::MapName parts = tovak::split_map_name(fullname);
+    if (!parts.qualified)
         return tovak::fail(0, "<%s> is not qualified as name@mapset: it holds no '@'", fullname);
-    std::string_view left = text.substr(0, at);
-    std::string_view right = text.substr(at + 1);
+    const std::string_view left = parts.name;
+    const std::string_view right = parts.mapset;
     if (left.size() >= GNAME_MAX || right.size() >= GMAPSET_MAX)
         return tovak::fail(0, "<%s> is too long: a name holds at most %d bytes, a mapset %d",
                            fullname, GNAME_MAX - 1, GMAPSET_MAX - 1);
-    copy_bounded(name, GNAME_MAX, left);
-    copy_bounded(mapset, GMAPSET_MAX, right);
+    copy_if_fits(name, GNAME_MAX, left);
+    copy_if_fits(mapset, GMAPSET_MAX, right);
     if (!name[0] || !mapset[0])
         return tovak::fail(0, "<%s> is not qualified as name@mapset: the %s is empty", fullname,
                            name[0] ? "mapset" : "name");
@@ -99,7 +98,7 @@ char *G_fully_qualified_name(const char *name, const char *mapset) {
     std::string_view m = mapset ? mapset : "";
     // A name that is already qualified keeps its own mapset.  The text is
     // sized to the input, so no length of name or mapset is cut.
-    bool qualified = n.find('@') != std::string_view::npos;
+    bool qualified = tovak::split_map_name(n).qualified;
     size_t len = qualified ? n.size() : n.size() + 1 + m.size();
     auto *text = static_cast<char *>(G_malloc(len + 1));
     std::memcpy(text, n.data(), n.size());

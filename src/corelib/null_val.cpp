@@ -2,7 +2,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "raster.hpp"
+#include "gis.h"
+#include "values.hpp"
 
 extern "C" {
 
@@ -12,10 +13,10 @@ int G_set_null_value(void *buf, int n, RASTER_MAP_TYPE map_type) {
     if (map_type == CELL_TYPE) {
         auto *c = static_cast<CELL *>(buf);
         for (int i = 0; i < n; ++i)
-            c[i] = tovak::raster::cell_null;
+            c[i] = tovak::cell_null;
     } else {
         // All bits set: a quiet NaN in both floating types.
-        std::memset(buf, 0xff, static_cast<std::size_t>(n) * tovak::raster::type_bytes(map_type));
+        std::memset(buf, 0xff, static_cast<std::size_t>(n) * tovak::type_bytes(map_type));
     }
     return 0;
 }
@@ -27,7 +28,7 @@ int G_is_null_value(const void *p, RASTER_MAP_TYPE map_type) {
     case CELL_TYPE: {
         CELL c;
         std::memcpy(&c, p, sizeof c);
-        return c == tovak::raster::cell_null;
+        return c == tovak::cell_null;
     }
     case FCELL_TYPE: {
         FCELL f;

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
+#include "names.hpp"
 
 namespace tovak {
 
@@ -214,9 +216,7 @@ FILE *G_fopen_old(const char *element, const char *name, const char *mapset) {
         const char *where = G_find_file2(element, name, mapset);
         if (!where)
             return nullptr;
-        std::string bare = name;
-        if (auto at = bare.find('@'); at != std::string::npos)
-            bare.resize(at);
+        const std::string bare(tovak::split_map_name(name).name);
         std::string path = tovak::file_path(element, bare.c_str(), where);
         if (path.empty())
             return nullptr;

@@ -5,8 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "internal.hpp"
+#include "guard.hpp"
+#include "names.hpp"
 #include "raster.hpp"
+#include "text.hpp"
+#include "values.hpp"
 
 namespace {
 
@@ -42,7 +45,7 @@ const char *window_refused(const Cell_head &w) {
     if (!tovak::raster::sound_grid(w))
         return "a resolution of the window is not a positive finite number";
     Cell_head back{};
-    if (!tovak::raster::parse_header_text(tovak::raster::header_text_of(w), back) ||
+    if (!tovak::raster::parse_header_text(tovak::cell_head_text(w, true), back) ||
         !tovak::raster::sound_grid(back) || back.rows != w.rows || back.cols != w.cols)
         return "the window does not survive its header text (a resolution too fine to write)";
     return nullptr;
@@ -51,7 +54,7 @@ const char *window_refused(const Cell_head &w) {
 int open_new(const char *name, RASTER_MAP_TYPE type) {
     if (!name)
         return tovak::fail(-1, "cannot create a raster map without a name (null)");
-    const std::string label = std::string(name) + "@" + G_mapset();
+    const std::string label = tovak::qualified_name(name, G_mapset());
     if (!tovak::is_legal_file_name(name))
         return tovak::fail(-1, "cannot create raster map <%s>: <%s> is not a legal map name", name, name);
     if (tovak::raster::type_refused(type, label))
@@ -73,11 +76,11 @@ int open_new(const char *name, RASTER_MAP_TYPE type) {
     map->name = label;
     map->type = type;
     map->head = w;
-    map->row_bytes = static_cast<std::size_t>(w.cols) * tovak::raster::type_bytes(type);
+    map->row_bytes = static_cast<std::size_t>(w.cols) * tovak::type_bytes(type);
     map->writer = std::make_unique<tovak::raster::MapWriter>();
     if (!map->writer->begin(name, type, w, codec))
         return -1;
-    return tovak::raster::install(map.release(), tovak::raster::writing);
+    return tovak::raster::take_descriptor(map.release(), tovak::raster::writing);
 }
 
 }  // namespace
@@ -101,8 +104,8 @@ int G_open_cell_old(const char *name, const char *mapset) {
         // The MASK itself is read as it is, also when opened by name.
         const char *found = G_find_cell(name, mapset);
         map->is_mask = found && std::strcmp(found, G_mapset()) == 0 &&
-                       std::string_view(name).substr(0, std::string_view(name).find('@')) == "MASK";
-        return tovak::raster::install(map, tovak::raster::reading);
+                       tovak::split_map_name(name).name == "MASK";
+        return tovak::raster::take_descriptor(map, tovak::raster::reading);
     });
 }
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 
 namespace {
 

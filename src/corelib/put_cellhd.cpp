@@ -1,9 +1,11 @@
 // put_cellhd: the header file of a raster map in element "cellhd".
 #include <cstdio>
 
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 #include "raster.hpp"
+#include "text.hpp"
 
 // 0 when the header was written.  -1 with the warning "Unable to create
 // header file for [name]" when the name is illegal, the file cannot be
@@ -11,16 +13,15 @@
 // so the old one then stays as it was.  The name goes to G_warning through
 // "%s", so a '%' in it is printed as it is.
 extern "C" int G_put_cellhd(const char *name, const struct Cell_head *cellhd) {
-    if (!tovak::store_cell_head("cellhd", name, *cellhd, 1)) {
-        char buf[1024];
-        std::snprintf(buf, sizeof buf, "Unable to create header file for [%s]", name ? name : "");
-        G_warning("%s", buf);
-        return -1;
-    }
-    // A header written on purpose is the map's header from now on.
-    tovak::guarded(0, [&] {
+    return tovak::guarded(-1, [&] {
+        if (tovak::replace_file("cellhd", name, tovak::cell_head_text(*cellhd, true)) != tovak::Replaced::done) {
+            char buf[1024];
+            std::snprintf(buf, sizeof buf, "Unable to create header file for [%s]", name ? name : "");
+            G_warning("%s", buf);
+            return -1;
+        }
+        // A header written on purpose is the map's header from now on.
         tovak::raster::header_chosen(name);
         return 0;
     });
-    return 0;
 }

@@ -1,5 +1,5 @@
 // put_row: appending rows to a new raster map.
-#include "internal.hpp"
+#include "guard.hpp"
 #include "raster.hpp"
 
 extern "C" int G_put_raster_row(int fd, const void *buf, RASTER_MAP_TYPE map_type) {

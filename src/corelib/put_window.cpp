@@ -1,6 +1,8 @@
 // put_window: the window stored in a window file of the current mapset.
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
+#include "text.hpp"
 
 extern "C" {
 
@@ -9,7 +11,11 @@ extern "C" {
 // a stored window).  The file is replaced whole, so a failure leaves the
 // old window as it was.
 int G__put_window(const struct Cell_head *window, const char *element, const char *name) {
-    return tovak::store_cell_head(element, name, *window, 0) ? 1 : -1;
+    return tovak::guarded(-1, [&] {
+        return tovak::replace_file(element, name, tovak::cell_head_text(*window, false)) == tovak::Replaced::done
+                   ? 1
+                   : -1;
+    });
 }
 
 // The current mapset's "WIND".

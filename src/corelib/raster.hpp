@@ -18,17 +18,12 @@
 #include <vector>
 
 #include "G.h"
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
 
 namespace tovak::raster {
 
-// The null value of CELL: never a data value.
-constexpr CELL cell_null = INT_MIN;
-
 constexpr bool valid_type(int t) noexcept { return t == CELL_TYPE || t == FCELL_TYPE || t == DCELL_TYPE; }
-// Bytes of one value; any code other than CELL_TYPE and FCELL_TYPE counts as DCELL.
-constexpr std::size_t type_bytes(int t) noexcept { return t == CELL_TYPE || t == FCELL_TYPE ? 4 : 8; }
 
 // --- the data file (raster_format) --------------------------------------
 //
@@ -94,8 +89,6 @@ std::uint64_t text_hash(std::string_view text) noexcept;
 
 // Parses a header text as G__read_Cell_head does: false when it does not.
 bool parse_header_text(std::string_view text, Cell_head &out);
-// The raster header form of h, as G_put_cellhd writes it.
-std::string header_text_of(const Cell_head &h);
 // A grid the reader can use: finite edges, positive finite resolutions,
 // at least one row and one column.
 bool sound_grid(const Cell_head &h) noexcept;
@@ -231,9 +224,9 @@ struct OpenMap {
 // out of range, not open or open in the other mode.
 OpenMap *lookup(int fd, OpenMode mode) noexcept;
 // Takes the lowest free descriptor for map (which it then owns), or -1.
-int install(OpenMap *map, OpenMode mode) noexcept;
+int take_descriptor(OpenMap *map, OpenMode mode) noexcept;
 // Puts map in place of the map open under fd (the descriptor stays).
-void replace(int fd, OpenMap *map) noexcept;
+void reuse_descriptor(int fd, OpenMap *map) noexcept;
 // Frees descriptor fd and the map behind it.
 void release(int fd) noexcept;
 
@@ -264,6 +257,10 @@ bool read_row(OpenMap &map, void *buf, int row, RASTER_MAP_TYPE type);
 // pread/full read that retries interruptions and short reads; false on an
 // error or end of file before n bytes.
 bool read_at(int fd, void *buf, std::size_t n, off_t offset) noexcept;
+// The first bytes of the data file open as fd, at most max of them (fewer
+// when the file is shorter): what parse_data_start looks at.  False, with
+// errno, when a read fails.
+bool read_data_start(int fd, std::size_t max, std::string &out);
 // Whole small file (at most max bytes), or false.
 bool read_small_file(const std::string &path, std::size_t max, std::string &out);
 
@@ -281,10 +278,6 @@ void sweep_element(const char *element);
 // existing map of the current mapset is from now on the map's header, even
 // when its text equals the one the map's last rewrite replaced.
 void header_chosen(const char *name);
-
-// The replaceable write(2) under G_write_zeros, so tests can make a write
-// short, interrupted or failing.
-extern ssize_t (*write_fn)(int fd, const void *buf, std::size_t n);
 
 
 // --- the mask, for the modules outside the store ----------------------

@@ -5,12 +5,15 @@
 #include <limits>
 
 #include "raster.hpp"
+#include "values.hpp"
 
 namespace tovak::raster {
 
 namespace {
 
-CELL to_cell(double x) noexcept {
+// x rounded to the nearest CELL (halves away from zero); NaN and values
+// that round beyond the CELL values give the null.
+CELL round_to_cell_or_null(double x) noexcept {
     // NaN fails both comparisons; INT_MIN is the null and so never data.
     double r = std::round(x);
     if (!(r > static_cast<double>(INT_MIN) && r <= static_cast<double>(INT_MAX)))
@@ -18,7 +21,7 @@ CELL to_cell(double x) noexcept {
     return static_cast<CELL>(r);
 }
 
-FCELL to_fcell(double x) noexcept {
+FCELL saturate_to_fcell(double x) noexcept {
     // Beyond the float range the cast is undefined; saturate to infinity.
     constexpr double fmax = std::numeric_limits<float>::max();
     if (x > fmax)
@@ -57,16 +60,16 @@ void convert(const void *src, RASTER_MAP_TYPE from, void *dst, RASTER_MAP_TYPE t
         each<CELL, DCELL>(src, dst, n, from_cell);
         break;
     case FCELL_TYPE * 3 + CELL_TYPE:
-        each<FCELL, CELL>(src, dst, n, [](FCELL f) { return to_cell(f); });
+        each<FCELL, CELL>(src, dst, n, [](FCELL f) { return round_to_cell_or_null(f); });
         break;
     case FCELL_TYPE * 3 + DCELL_TYPE:
         each<FCELL, DCELL>(src, dst, n, [](FCELL f) { return static_cast<DCELL>(f); });
         break;
     case DCELL_TYPE * 3 + CELL_TYPE:
-        each<DCELL, CELL>(src, dst, n, to_cell);
+        each<DCELL, CELL>(src, dst, n, round_to_cell_or_null);
         break;
     case DCELL_TYPE * 3 + FCELL_TYPE:
-        each<DCELL, FCELL>(src, dst, n, to_fcell);
+        each<DCELL, FCELL>(src, dst, n, saturate_to_fcell);
         break;
     default:
         break;

@@ -8,7 +8,9 @@
 #include <limits>
 
 #include "getl.hpp"
+#include "names.hpp"
 #include "raster.hpp"
+#include "values.hpp"
 
 namespace tovak::raster {
 

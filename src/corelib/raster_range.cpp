@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "internal.hpp"
+#include "guard.hpp"
 #include "raster.hpp"
 
 namespace {

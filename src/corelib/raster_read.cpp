@@ -11,8 +11,11 @@
 #include <cstring>
 #include <vector>
 
-#include "internal.hpp"
+#include "files.hpp"
+#include "guard.hpp"
+#include "names.hpp"
 #include "raster.hpp"
+#include "values.hpp"
 
 namespace tovak::raster {
 
@@ -96,14 +99,8 @@ bool read_pair(const std::string &label, const std::string &head_path, const std
         m.data_fd = ::open(data_path.c_str(), O_RDONLY | O_CLOEXEC);
         if (m.data_fd < 0)
             return cannot_read(label, "data file", data_path);
-        start.resize(data_start_max);
-        ssize_t got = 0;
-        do
-            got = ::pread(m.data_fd, start.data(), start.size(), 0);
-        while (got < 0 && errno == EINTR);
-        if (got < 0)
+        if (!read_data_start(m.data_fd, data_start_max, start))
             return cannot_read(label, "data file", data_path);
-        start.resize(static_cast<std::size_t>(got));
         if (!read_small_file(head_path, max_header_text, again))
             return cannot_read(label, "header", head_path);
         if (again == text)
@@ -176,11 +173,11 @@ void reason_not_found(const char *name, const char *mapset) {
         set_reason("no raster map name given (null)");
         return;
     }
-    std::string bare = name;
+    const MapName parts = split_map_name(name);
+    const std::string bare(parts.name);
     std::string where = mapset ? mapset : "";
-    if (auto at = bare.find('@'); at != std::string::npos) {
-        std::string qualifier = bare.substr(at + 1);
-        bare.resize(at);
+    if (parts.qualified) {
+        const std::string qualifier(parts.mapset);
         if (!where.empty() && where != qualifier) {
             set_reason("raster map <%s> not found: the name says mapset <%s>, the call mapset <%s>", name,
                        qualifier.c_str(), where.c_str());
@@ -213,19 +210,6 @@ bool parse_header_text(std::string_view text, Cell_head &out) {
     return true;
 }
 
-std::string header_text_of(const Cell_head &h) {
-    char *buf = nullptr;
-    std::size_t size = 0;
-    std::FILE *fp = open_memstream(&buf, &size);
-    if (!fp)
-        throw std::bad_alloc();
-    G__write_Cell_head(fp, &h, 1);
-    std::fclose(fp);
-    std::string s(buf, size);
-    std::free(buf);
-    return s;
-}
-
 bool read_at(int fd, void *buf, std::size_t n, off_t offset) noexcept {
     auto *p = static_cast<unsigned char *>(buf);
     while (n > 0) {
@@ -238,6 +222,23 @@ bool read_at(int fd, void *buf, std::size_t n, off_t offset) noexcept {
         n -= static_cast<std::size_t>(got);
         offset += got;
     }
+    return true;
+}
+
+bool read_data_start(int fd, std::size_t max, std::string &out) {
+    out.resize(max);
+    std::size_t have = 0;
+    while (have < max) {
+        const ssize_t got = ::pread(fd, out.data() + have, max - have, static_cast<off_t>(have));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        have += static_cast<std::size_t>(got);
+    }
+    out.resize(have);
     return true;
 }
 
@@ -283,9 +284,8 @@ OpenMap *open_for_reading(const char *name, const char *mapset) {
             return nullptr;
         }
         where = found;
-        want.resize(std::min(want.size(), want.find('@')));
-        std::string label = want;
-        label.append("@").append(where);
+        want = std::string(split_map_name(want).name);
+        const std::string label = qualified_name(want, where);
         if (depth == 0)
             opened = label;
         std::string data_path = file_path("cell", want.c_str(), where);

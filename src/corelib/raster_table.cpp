@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "guard.hpp"
 #include "raster.hpp"
 
 namespace tovak::raster {
@@ -54,7 +55,7 @@ bool type_refused(int map_type, const std::string &map) {
     return true;
 }
 
-int install(OpenMap *map, OpenMode mode) noexcept {
+int take_descriptor(OpenMap *map, OpenMode mode) noexcept {
     for (std::size_t fd = 0; fd < maps.size(); ++fd) {
         if (!maps[fd]) {
             modes[fd] = mode;
@@ -67,7 +68,7 @@ int install(OpenMap *map, OpenMode mode) noexcept {
     return -1;
 }
 
-void replace(int fd, OpenMap *map) noexcept {
+void reuse_descriptor(int fd, OpenMap *map) noexcept {
     OpenMap *&slot = maps[static_cast<std::size_t>(fd)];
     delete slot;
     slot = map;

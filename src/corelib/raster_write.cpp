@@ -24,7 +24,12 @@
 #include <cstring>
 #include <type_traits>
 
+#include "files.hpp"
+#include "guard.hpp"
+#include "names.hpp"
 #include "raster.hpp"
+#include "text.hpp"
+#include "values.hpp"
 
 namespace tovak::raster {
 
@@ -89,7 +94,7 @@ bool MapWriter::written(bool ok) {
 
 bool MapWriter::begin(const char *name, RASTER_MAP_TYPE type, const Cell_head &window, Codec codec) {
     name_ = name;
-    label_ = name_ + "@" + G_mapset();
+    label_ = qualified_name(name_, G_mapset());
     head_.version = 2;
     head_.type = type;
     head_.rows = window.rows;
@@ -99,7 +104,7 @@ bool MapWriter::begin(const char *name, RASTER_MAP_TYPE type, const Cell_head &w
     Cell_head h = window;
     h.format = static_cast<int>(type_bytes(type)) - 1;
     h.compressed = codec == Codec::zstd ? 1 : 0;
-    head_.header_text = header_text_of(h);
+    head_.header_text = cell_head_text(h, true);
     row_bytes_ = static_cast<std::size_t>(window.cols) * type_bytes(type);
     const std::string start = encode_head(head_);
     head_.rows_at = start.size();

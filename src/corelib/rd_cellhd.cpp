@@ -1,13 +1,15 @@
 // rd_cellhd: the text of a window or raster header file read back into a
 // Cell_head; the exact inverse of G__write_Cell_head.
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 #include "ll_format.hpp"
+#include "text.hpp"
 
 namespace {
 
@@ -22,23 +24,20 @@ bool parse_int(std::string_view v, int &out) {
     return r.ec == std::errc() && r.ptr == v.data() + v.size();
 }
 
-// Plain decimals, or degrees text when the record is latitude-longitude.
+// Decimal numbers, or degrees text when the record is latitude-longitude.
+// "nan" and "inf" are no coordinates: a header holding them is damaged.
 bool parse_coord(std::string_view v, int proj, char kind, double &out) {
     if (proj == PROJECTION_LL)
         return tovak::scan_ll(v, kind, out);
     const char *b = v.data();
     if (!v.empty() && *b == '+')
         return false;
-    auto r = std::from_chars(b, b + v.size(), out);
-    return r.ec == std::errc() && r.ptr == b + v.size();
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
+    double x = 0.0;
+    auto r = std::from_chars(b, b + v.size(), x);
+    if (r.ec != std::errc() || r.ptr != b + v.size() || !std::isfinite(x))
+        return false;
+    out = x;
+    return true;
 }
 
 }  // namespace
@@ -57,12 +56,12 @@ int read_cell_head(FILE *fp, struct Cell_head *cellhd, int is_cellhd) {
     while (G_getl(line, sizeof line, fp)) {
         ++number;
         std::string_view l = line;
-        if (trimmed(l).empty())
+        if (tovak::trim_blanks(l).empty())
             continue;
         auto colon = l.find(':');
         if (colon == std::string_view::npos)
             return tovak::fail(-1, "line %d <%s> has no ':'", number, line);
-        std::string label(trimmed(l.substr(0, colon)));
+        std::string label(tovak::trim_blanks(l.substr(0, colon)));
         int f = 0;
         while (f < NFIELDS && labels[f] != label)
             ++f;
@@ -72,7 +71,7 @@ int read_cell_head(FILE *fp, struct Cell_head *cellhd, int is_cellhd) {
             return tovak::fail(-1, "line %d: label <%s> repeats line %d", number, label.c_str(),
                                line_of[f]);
         line_of[f] = number;
-        std::string_view v = trimmed(l.substr(colon + 1));
+        std::string_view v = tovak::trim_blanks(l.substr(colon + 1));
         std::memcpy(values[f], v.data(), v.size());
         values[f][v.size()] = '\0';
     }

@@ -7,8 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "internal.hpp"
+#include "files.hpp"
+#include "guard.hpp"
+#include "names.hpp"
 #include "raster.hpp"
+#include "text.hpp"
 
 namespace {
 
@@ -18,27 +21,20 @@ tovak::raster::DataKind read_kind(const std::string &bare, const std::string &ma
     int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
-    char start[tovak::raster::reclass_max];
-    ssize_t got = 0;
-    do
-        got = ::pread(fd, start, sizeof start, 0);
-    while (got < 0 && errno == EINTR);
+    // A record is short: its longest form is all that need be read.
+    std::string start;
+    const bool read = tovak::raster::read_data_start(fd, tovak::raster::reclass_max, start);
     ::close(fd);
-    if (got < 0)
+    if (!read)
         return {};
-    return tovak::raster::parse_data_start({start, static_cast<std::size_t>(got)});
-}
-
-std::string bare_name(const char *name) {
-    std::string s = name;
-    return s.substr(0, s.find('@'));
+    return tovak::raster::parse_data_start(start);
 }
 
 int put_reclass(const char *name, const char *base_name, const char *base_mapset) {
     if (!name || !base_name)
         return tovak::fail(-1, "cannot make reclass map <%s>: no %s given (null)", name ? name : "",
                            name ? "base map" : "name");
-    const std::string label = std::string(name) + "@" + G_mapset();
+    const std::string label = tovak::qualified_name(name, G_mapset());
     if (!tovak::is_legal_file_name(name))
         return tovak::fail(-1, "cannot make reclass map <%s>: <%s> is not a legal map name", name, name);
     const char *found = G_find_cell(base_name, base_mapset);
@@ -48,7 +44,7 @@ int put_reclass(const char *name, const char *base_name, const char *base_mapset
         return tovak::fail(-1, "cannot make reclass map <%s>: its base %s", label.c_str(), why.c_str());
     }
     std::string mapset = found;
-    std::string base = bare_name(base_name);
+    const std::string base(tovak::split_map_name(base_name).name);
     if (base == name && mapset == G_mapset())
         return tovak::fail(-1, "cannot make reclass map <%s>: a map cannot stand for itself", label.c_str());
     struct Cell_head head {};
@@ -75,7 +71,7 @@ int put_reclass(const char *name, const char *base_name, const char *base_mapset
     const std::string text = tovak::raster::reclass_record(base, mapset);
     std::fwrite(text.data(), 1, text.size(), record.stream());
     const bool had_header = ::access(head_path.c_str(), F_OK) == 0;
-    if (!tovak::raster::install_map(name, record, tovak::raster::header_text_of(head), had_header))
+    if (!tovak::raster::install_map(name, record, tovak::cell_head_text(head, true), had_header))
         return tovak::fail(-1, "cannot make reclass map <%s>: %s", label.c_str(),
                            steps.cause("cannot put its files in place").c_str());
     return 1;
@@ -87,7 +83,7 @@ int is_reclass(const char *name, const char *mapset, char *rname, char *rmapset)
         tovak::raster::reason_not_found(name, mapset);
         return -1;
     }
-    tovak::raster::DataKind k = read_kind(bare_name(name), found);
+    tovak::raster::DataKind k = read_kind(std::string(tovak::split_map_name(name).name), found);
     if (k.kind != tovak::raster::DataKind::reclass)
         return 0;
     // The record's names are shorter than GNAME_MAX and GMAPSET_MAX.

@@ -1,7 +1,7 @@
 // replace: files replaced whole, through a temporary file and a rename, so
 // that a failed write never leaves a cut file in place of a good one.  The
 // rules (links, permissions, owners, writing in place) are told where the
-// class is declared, in internal.hpp.
+// class is declared, in files.hpp.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,9 +12,11 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
-#include "internal.hpp"
+#include "files.hpp"
+#include "guard.hpp"
 
 namespace tovak {
 
@@ -223,6 +225,18 @@ bool Replacement::install() {
     }
     temp_.clear();
     return ok;
+}
+
+Replaced replace_file(const char *element, const char *name, std::string_view text) {
+    const std::string path = new_file_path(element, name);
+    Replacement file;
+    if (path.empty() || !file.begin(path))
+        return Replaced::not_begun;
+    if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) {
+        cannot_write(path);
+        return Replaced::not_written;
+    }
+    return file.commit() ? Replaced::done : Replaced::not_written;
 }
 
 }  // namespace tovak

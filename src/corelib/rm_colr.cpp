@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 
 extern "C" int G_remove_colr(const char *name) {
     // Missing colour files are no failure: the result is always 0, and the

@@ -9,7 +9,7 @@
 #include "P_site.h"
 #include "getl.hpp"
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 
 namespace {
 

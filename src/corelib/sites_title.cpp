@@ -3,7 +3,7 @@
 
 #include "P_site.h"
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 
 extern "C" char *G_get_sites_title(const char *name, const char *mapset) {
     struct Site_list_head head = {};

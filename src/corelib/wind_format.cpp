@@ -1,30 +1,15 @@
 // wind_format: northings, eastings and resolutions as header text.
 #include <charconv>
-#include <cstring>
 
 #include "gis.h"
+#include "text.hpp"
 
-namespace {
-
-// The text of "%.8f" trimmed by G_trim_decimal, byte for byte, without the
-// process locale: std::to_chars rounds exactly as printf does.  The fixed
-// text of any finite double fits in 320 bytes, which callers provide.
-void format_double(double value, char *buf) {
-    char *end = std::to_chars(buf, buf + 330, value, std::chars_format::fixed, 8).ptr;
+void tovak::format_double(double value, char *buf) noexcept {
+    // std::to_chars rounds exactly as printf does, without the locale.
+    char *end = std::to_chars(buf, buf + fixed_text_size - 1, value, std::chars_format::fixed, 8).ptr;
     *end = '\0';
-    // The decimal point of a finite value stands nine bytes before the end;
-    // infinities and NaN have none and stay as they are.
-    if (end - buf < 9 || end[-9] != '.')
-        return;
-    char *cut = end;
-    while (cut[-1] == '0')
-        --cut;
-    if (cut[-1] == '.')
-        --cut;
-    *cut = '\0';
+    G_trim_decimal(buf);
 }
-
-}  // namespace
 
 extern "C" {
 
@@ -32,7 +17,7 @@ int G_format_northing(double north, char *buf, int projection) {
     if (projection == PROJECTION_LL)
         G_lat_format(north, buf);
     else
-        format_double(north, buf);
+        tovak::format_double(north, buf);
     return 0;
 }
 
@@ -40,7 +25,7 @@ int G_format_easting(double east, char *buf, int projection) {
     if (projection == PROJECTION_LL)
         G_lon_format(east, buf);
     else
-        format_double(east, buf);
+        tovak::format_double(east, buf);
     return 0;
 }
 
@@ -48,7 +33,7 @@ int G_format_resolution(double res, char *buf, int projection) {
     if (projection == PROJECTION_LL)
         G_llres_format(res, buf);
     else
-        format_double(res, buf);
+        tovak::format_double(res, buf);
     return 0;
 }
 

@@ -3,7 +3,7 @@
 
 #include "G.h"
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 
 extern "C" {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gis.h"
-#include "internal.hpp"
+#include "text.hpp"
 
 // Ten lines in the window form; two more ("format:", "compressed:") in the
 // raster header form.  Coordinates take the record's own projection.
@@ -34,31 +34,15 @@ extern "C" int G__write_Cell_head(FILE *fd, const struct Cell_head *cellhd, int 
     return 1;
 }
 
-namespace tovak {
-
-bool store_cell_head(const char *element, const char *name, const struct Cell_head &cellhd,
-                     int is_cellhd) {
-    return guarded(false, [&] {
-        std::string path = new_file_path(element, name);
-        Replacement file;
-        if (path.empty() || !file.begin(path))
-            return false;
-        G__write_Cell_head(file.stream(), &cellhd, is_cellhd);
-        return file.commit();
-    });
-}
-
-std::string window_text(const struct Cell_head &window) {
+std::string tovak::cell_head_text(const struct Cell_head &cellhd, bool raster_form) {
     char *text = nullptr;
     std::size_t size = 0;
     std::FILE *fp = open_memstream(&text, &size);
     if (!fp)
         throw std::bad_alloc();
-    G__write_Cell_head(fp, &window, 0);
+    G__write_Cell_head(fp, &cellhd, raster_form ? 1 : 0);
     std::fclose(fp);
     std::string s(text, size);
     std::free(text);
     return s;
 }
-
-}  // namespace tovak

@@ -17,8 +17,8 @@
 #include "color_file.hpp"
 #include "color_table.hpp"
 #include "fail_files.hpp"
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
 #include "raster_fixture.hpp"
 #include "testdb.hpp"
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "fail_files.hpp"
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
 #include "memstream.hpp"
 #include "subprocess.hpp"
 #include "testdb.hpp"

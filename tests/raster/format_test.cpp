@@ -22,8 +22,8 @@
 #include "G.h"
 #include "capture.hpp"
 #include "fail_files.hpp"
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
 #include "map_versions.hpp"
 #include "raster_fixture.hpp"
 

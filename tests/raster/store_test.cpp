@@ -17,8 +17,8 @@
 
 #include "G.h"
 #include "fail_files.hpp"
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
 #include "raster_fixture.hpp"
 
 using namespace tovak::testing;

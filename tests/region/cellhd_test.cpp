@@ -7,11 +7,12 @@
 #include <filesystem>
 #include <string>
 
-#include "gis.h"
 #include "capture.hpp"
 #include "cell_head.hpp"
 #include "fail_files.hpp"
-#include "internal.hpp"
+#include "files.hpp"
+#include "gis.h"
+#include "guard.hpp"
 #include "memstream.hpp"
 #include "testdb.hpp"
 
@@ -248,6 +249,15 @@ TEST(ReadCellHead, RefusesDamagedText) {
          "line 5: <4O0> is not a coordinate for <east:>"},
         {good.substr(0, good.find("n-s")) + "n-s resol:  ten\n" + good.substr(good.find("format:")), 1, -1,
          "line 10: <ten> is not a resolution for <n-s resol:>"},
+        // Numbers, but no coordinates: a NaN or infinite edge would pass
+        // every later check of the window.
+        {good.substr(0, good.find("north:")) + "north:      nan\n" + good.substr(good.find("south:")), 1, -1,
+         "line 3: <nan> is not a coordinate for <north:>"},
+        {good.substr(0, good.find("east:")) + "east:       -inf\n" + good.substr(good.find("west:")), 1, -1,
+         "line 5: <-inf> is not a coordinate for <east:>"},
+        {good.substr(0, good.find("n-s")) + "n-s resol:  INF\n" + good.substr(good.find("format:")), 1, -1,
+         "line 10: <INF> is not a resolution for <n-s resol:>"},
+        {good.substr(0, good.find("east:")) + "east:       4e2\n" + good.substr(good.find("west:")), 1, 1, ""},
     };
     for (const Case &c : cases) {
         tovak::set_reason("before");

@@ -11,8 +11,9 @@
 #include "capture.hpp"
 #include "cell_head.hpp"
 #include "fail_files.hpp"
+#include "files.hpp"
 #include "gis.h"
-#include "internal.hpp"
+#include "guard.hpp"
 #include "memstream.hpp"
 #include "testdb.hpp"
 

@@ -18,7 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "internal.hpp"
+#include "files.hpp"
 
 namespace tovak::testing {
 

@@ -64,9 +64,14 @@ void export_raster(const std::string &map, const std::string &file, const Export
 // Failure "<name> is not a legal map name" for a name that the database
 // cannot hold.
 void check_map_name(const std::string &name);
-// The mapset of raster map name ("name" or "name@mapset"), or Failure
-// "raster map <name> not found".
-std::string find_map(const std::string &name);
+// A raster map as the database finds it: its name without a mapset, and
+// the mapset that holds it.
+struct FoundMap {
+    std::string name, mapset;
+};
+// Raster map name ("name" or "name@mapset", split at the first '@'), or
+// Failure "raster map <name> not found".
+FoundMap find_map(const std::string &name);
 // The header of raster map name of mapset (its own grid).
 Cell_head read_map_header(const std::string &name, const std::string &mapset);
 // Raster map name of mapset open for reading through the current window,

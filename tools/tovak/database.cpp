@@ -23,11 +23,11 @@ void check_map_name(const std::string &name) {
              name.c_str());
 }
 
-std::string find_map(const std::string &name) {
+FoundMap find_map(const std::string &name) {
     const char *mapset = G_find_cell(name.c_str(), "");
     if (mapset == nullptr)
         fail("raster map <%s> not found", name.c_str());
-    return mapset;
+    return {name.substr(0, name.find('@')), mapset};
 }
 
 Cell_head read_map_header(const std::string &name, const std::string &mapset) {

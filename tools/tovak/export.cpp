@@ -167,9 +167,9 @@ bool close_checked(GDALDataset *ds) {
 
 void export_raster(const std::string &name, const std::string &file, const ExportOptions &opt) {
     gdal_init();
-    const std::string qualified = name;
-    const std::string mapset = find_map(qualified);
-    std::string map = qualified.substr(0, qualified.find('@'));
+    const FoundMap found = find_map(name);
+    const std::string &map = found.name;
+    const std::string &mapset = found.mapset;
     const Cell_head head = read_map_header(map, mapset);
     GDALDriver *driver = GetGDALDriverManager()->GetDriverByName(opt.format.c_str());
     if (driver == nullptr || !driver->GetMetadataItem(GDAL_DCAP_RASTER))

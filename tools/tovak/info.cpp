@@ -68,8 +68,9 @@ int cmd_info(const Args &args) {
     }
     if (args.size() != 1)
         fail("usage: tovak info MAP");
-    const std::string mapset = find_map(args[0]);
-    const std::string map = args[0].substr(0, args[0].find('@'));
+    const FoundMap found = find_map(args[0]);
+    const std::string &map = found.name;
+    const std::string &mapset = found.mapset;
     const Cell_head head = read_map_header(map, mapset);
     G_set_window(&head);
     const OpenedMap opened(map, mapset);

@@ -74,8 +74,9 @@ int cmd_render(const Args &args) {
     if (pos.size() != 2 || (!ramp.empty() && !rules.empty()))
         fail("usage: tovak render MAP OUT.png [--ramp NAME | --rules FILE]");
     gdal_init();
-    const std::string mapset = find_map(pos[0]);
-    const std::string map = pos[0].substr(0, pos[0].find('@'));
+    const FoundMap found = find_map(pos[0]);
+    const std::string &map = found.name;
+    const std::string &mapset = found.mapset;
     Cell_head window{};
     if (G_get_set_window(&window) != 0)
         fail("no current window: %s", G_last_error());

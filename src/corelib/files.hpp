@@ -1,52 +1,18 @@
-// internal.hpp - private C++ helpers shared by the modules of the core
-// library.  Never installed; programs cannot see it.
-#ifndef TOVAK_INTERNAL_HPP
-#define TOVAK_INTERNAL_HPP
+// files.hpp - the files of the database: the file operations that tests
+// can make fail (file_ops), the paths of mapsets and their files (open,
+// find_file), new directories built aside (new_dir) and files replaced
+// whole (replace).  Never installed.
+#ifndef TOVAK_FILES_HPP
+#define TOVAK_FILES_HPP
 
 #include <sys/types.h>
 
 #include <cstdio>
-#include <exception>
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 
-#include "gis.h"
-
 namespace tovak {
-
-// A legal file name of the database: not empty, not starting with '.', and
-// only the printable ASCII bytes '!' to '~' less '/', '"' and '\''.  A name
-// that passes can be joined into a path without leaving its directory.
-constexpr bool legal_file_byte(unsigned char c) noexcept {
-    return c >= '!' && c <= '~' && c != '/' && c != '"' && c != '\'';
-}
-
-constexpr bool is_legal_file_name(std::string_view s) noexcept {
-    if (s.empty() || s.front() == '.')
-        return false;
-    for (char c : s)
-        if (!legal_file_byte(static_cast<unsigned char>(c)))
-            return false;
-    return true;
-}
-
-// An element is one or more legal file names joined by '/' (such as
-// "colr2/PERMANENT"), or empty for the mapset directory itself.
-constexpr bool is_legal_element(std::string_view s) noexcept {
-    while (!s.empty()) {
-        auto slash = s.find('/');
-        if (!is_legal_file_name(s.substr(0, slash)))
-            return false;
-        if (slash == std::string_view::npos)
-            break;
-        s.remove_prefix(slash + 1);
-        if (s.empty())
-            return false;
-    }
-    return true;
-}
 
 // The file operations that the writers of database files go through, so
 // that tests can make any one open, write, close or rename fail on purpose.
@@ -110,15 +76,6 @@ const char *mapset_name(std::string_view name);
 // element directories are ever made here, never the database, a location
 // or a mapset.
 std::string new_file_path(const char *element, const char *name);
-
-// Stores cellhd as file element/name of the current mapset, replacing any
-// old file whole: true when the whole text is in place.  A failure leaves
-// the old file as it was.
-bool store_cell_head(const char *element, const char *name, const struct Cell_head &cellhd,
-                     int is_cellhd);
-
-// The text of a window file (ten lines), as the window writer writes it.
-std::string window_text(const struct Cell_head &window);
 
 // A directory of the database (a location, a mapset) built aside under a
 // hidden temporary name in its parent, then put in place by one rename that
@@ -208,67 +165,15 @@ private:
     bool written_ = false;
 };
 
-// Records the reason for a failure that a public function is about to
-// report through its result, for G_last_error: printf-style, one line.
-// Never prints and never allocates.
-void set_reason(const char *fmt, ...) noexcept G_PRINTF(1, 2);
-
-// Records the reason and gives result, so that a failure path reads
-//     return tovak::fail(-1, "raster map <%s> not found", name);
-int fail(int result, const char *fmt, ...) noexcept G_PRINTF(2, 3);
-
-// Room for one reason, terminator included (longer text is cut).
-inline constexpr std::size_t reason_capacity = 1024;
-
-// Puts the object before the cause that a helper recorded: the reason
-// becomes "<object>: <cause>", as in
-//     prefix_reason("raster map <%s> not found", name);
-// after the helper recorded "no mapset <x> in location <world>".
-void prefix_reason(const char *fmt, ...) noexcept G_PRINTF(1, 2);
-
-// Keeps the reason as it was for its lifetime: a function that succeeds
-// while a search or a read inside it failed (a missing WIND that leaves
-// the window empty, a colour file that was not there to remove, the mask
-// check) must not change what G_last_error says.  With clear set, the
-// reason is emptied meanwhile, so that cause() tells what the steps below
-// recorded when they failed.
-class KeepReason {
-public:
-    explicit KeepReason(bool clear = false) noexcept;
-    KeepReason(const KeepReason &) = delete;
-    KeepReason &operator=(const KeepReason &) = delete;
-    ~KeepReason();
-    // The reason recorded since (fallback when none), for the caller to
-    // name as the cause of its own failure: G_last_error is then left to
-    // the caller.
-    std::string cause(const char *fallback);
-    // Leaves the reason recorded since in place (a failure of the caller's
-    // own, recorded after this was made).
-    void keep_new() noexcept { restore_ = false; }
-
-private:
-    char saved_[reason_capacity];
-    bool restore_ = true;
-};
-
-// Runs f at the C boundary: no exception escapes.  Running out of memory
-// is fatal, as for the allocators; any other exception gives fallback,
-// with its reason recorded for G_last_error.
-template <class R, class F>
-R guarded(R fallback, F &&f) noexcept {
-    try {
-        return f();
-    } catch (const std::bad_alloc &) {
-        G_fatal_error("%s", "Out of memory");
-    } catch (const std::exception &e) {
-        set_reason("internal error: %s", e.what());
-        return fallback;
-    } catch (...) {
-        set_reason("internal error");
-        return fallback;
-    }
-}
+// Writes text as file element/name of the current mapset (its directory
+// made as new_file_path makes it), replacing any old file whole as a
+// Replacement does.  A failure leaves the old file as it was and records
+// its reason: not_begun when the file could not be started (an illegal
+// name, no mapset, a file that may not be written), not_written when the
+// text could not be written whole or put in place.
+enum class Replaced { done, not_begun, not_written };
+Replaced replace_file(const char *element, const char *name, std::string_view text);
 
 }  // namespace tovak
 
-#endif  // TOVAK_INTERNAL_HPP
+#endif  // TOVAK_FILES_HPP
