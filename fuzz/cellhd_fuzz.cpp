@@ -13,27 +13,16 @@
 #include <string>
 
 #include "gis.h"
+#include "memstream.hpp"
 
 namespace {
 
 std::string write_text(const struct Cell_head &h) {
-    char *text = nullptr;
-    size_t size = 0;
-    FILE *fp = open_memstream(&text, &size);
-    G__write_Cell_head(fp, &h, 1);
-    std::fclose(fp);
-    std::string s(text, size);
-    std::free(text);
-    return s;
+    return tovak::testing::text_written([&](FILE *fp) { G__write_Cell_head(fp, &h, 1); });
 }
 
 bool read_text(const std::string &text, struct Cell_head &h) {
-    FILE *fp = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
-    if (!fp)
-        return false;
-    bool ok = G__read_Cell_head(fp, &h, 1) == 1;
-    std::fclose(fp);
-    return ok;
+    return G__read_Cell_head(tovak::testing::TextReader(text).get(), &h, 1) == 1;
 }
 
 // Whether b, read back from the text of a, is a to within half the last

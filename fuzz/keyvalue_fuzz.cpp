@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gis.h"
+#include "memstream.hpp"
 
 namespace {
 
@@ -29,12 +30,8 @@ Pairs pairs_of(const struct Key_Value *kv, bool skip_empty) {
 struct Key_Value *read_bytes(const void *data, size_t size) {
     if (size == 0)
         return G_create_key_value();
-    std::FILE *fp = fmemopen(const_cast<void *>(data), size, "r");
-    if (!fp)
-        std::abort();
-    struct Key_Value *kv = G_fread_key_value(fp);
-    std::fclose(fp);
-    return kv;
+    tovak::testing::TextReader in(std::string(static_cast<const char *>(data), size));
+    return G_fread_key_value(in.get());
 }
 
 }  // namespace
@@ -54,18 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (std::strchr(kv->keys[i], '\n') || std::strchr(kv->values[i], '\n'))
             std::abort();
 
-    char *text = nullptr;
-    size_t length = 0;
-    std::FILE *out = open_memstream(&text, &length);
-    int written = G_fwrite_key_value(out, kv);
-    std::fclose(out);
+    int written = -1;
+    const std::string text = tovak::testing::text_written([&](std::FILE *out) { written = G_fwrite_key_value(out, kv); });
     if (written != 0)
         std::abort();
 
-    struct Key_Value *again = read_bytes(text, length);
+    struct Key_Value *again = read_bytes(text.data(), text.size());
     if (!again || pairs_of(again, false) != pairs_of(kv, true))
         std::abort();
-    std::free(text);
     G_free_key_value(again);
     G_free_key_value(kv);
     return 0;

@@ -8,6 +8,7 @@
 
 #include "P_site.h"
 #include "gis.h"
+#include "memstream.hpp"
 
 namespace {
 
@@ -16,15 +17,8 @@ char *Site_list_head::*const fields[] = {
     &Site_list_head::form, &Site_list_head::labels, &Site_list_head::stime,
 };
 
-int read(const char *data, size_t size, Site_list_head &head) {
-    std::string copy(data, size); // fmemopen wants a non-empty writable buffer
-    copy += '\n';
-    FILE *fp = fmemopen(copy.data(), size, "r");
-    if (!fp)
-        return -1;
-    int status = G_site_get_head(fp, &head);
-    std::fclose(fp);
-    return status;
+int read(const std::string &text, Site_list_head &head) {
+    return G_site_get_head(tovak::testing::TextReader(text).get(), &head);
 }
 
 void release(Site_list_head &head) {
@@ -38,16 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0)
         return 0;
     Site_list_head head;
-    if (read(reinterpret_cast<const char *>(data), size, head) != 0)
+    if (read(std::string(reinterpret_cast<const char *>(data), size), head) != 0)
         return 0;
-    char *text = nullptr;
-    size_t len = 0;
-    FILE *out = open_memstream(&text, &len);
-    if (G_site_put_head(out, &head) != 0)
+    int written = -1;
+    const std::string text = tovak::testing::text_written([&](FILE *out) { written = G_site_put_head(out, &head); });
+    if (written != 0)
         std::abort();
-    std::fclose(out);
     Site_list_head again;
-    if (read(text, len, again) != 0)
+    if (read(text, again) != 0)
         std::abort();
     for (auto f : fields) {
         const char *a = head.*f, *b = again.*f;
@@ -56,6 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     release(head);
     release(again);
-    std::free(text);
     return 0;
 }

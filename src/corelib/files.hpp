@@ -1,9 +1,11 @@
-// files.hpp - the files of the database: the stream operations that tests
+// files.hpp - the files of the database: the file operations that tests
 // can make fail (file_ops), the paths of mapsets and their files (open,
 // find_file), new directories built aside (new_dir) and files replaced
 // whole (replace).  Never installed.
 #ifndef TOVAK_FILES_HPP
 #define TOVAK_FILES_HPP
+
+#include <sys/types.h>
 
 #include <cstdio>
 #include <memory>
@@ -12,13 +14,25 @@
 
 namespace tovak {
 
-// The stream operations that the writers of database files go through, so
-// that tests can make an open, a write or a close fail on purpose.
+// The file operations that the writers of database files go through, so
+// that tests can make any one open, write, close or rename fail on purpose.
+// Every byte that the library writes into a file of the database goes
+// through write: the text of a replaced file (Replacement) and the rows of
+// a raster map alike.
 struct FileOps {
     std::FILE *(*open)(const char *path, const char *mode);
+    // n bytes of buf to fd at offset, or at the file's position when offset
+    // is negative (a pipe has none): a result and errno as pwrite or write.
+    ssize_t (*write)(int fd, const void *buf, std::size_t n, off_t offset);
     int (*close)(std::FILE *fp);
+    int (*rename)(const char *from, const char *to);
 };
 extern FileOps file_ops;
+
+// Writes all n bytes through file_ops.write, at offset (at the file's
+// position when negative), going on after a short write: false, with errno
+// set, when they do not all go.
+bool write_all(int fd, const void *buf, std::size_t n, off_t offset = -1) noexcept;
 
 // Closes through file_ops.close; RAII for streams the library opens itself.
 struct FileCloser {
@@ -88,9 +102,10 @@ private:
 };
 
 // A file replaced whole.  The new text goes into a temporary file beside
-// the old one (opened through file_ops, with the old file's owner, group
-// and permission bits before any byte is written) and takes its place by a
-// rename only when every write, the flush to disk and the close succeeded.
+// the old one (with the old file's owner, group and permission bits before
+// any byte is written) and takes its place by a rename only when every
+// write, the flush to disk and the close succeeded; the open, the writes,
+// the close and the rename go through file_ops.
 // So a failure or a kill at any point leaves the old file as it was, a
 // reader sees the old text or the new and never a part, and no temporary
 // file is left (after a kill, at most a hidden ".tvk-*" file beside it).
@@ -122,9 +137,15 @@ public:
     // written, or no temporary file can be made beside it and it cannot be
     // written in place either.
     bool begin(const std::string &path);
-    std::FILE *stream() const { return fp_; }
-    // Flushes the text to disk and closes the file: true when every byte
-    // is there.  After a failure the temporary file is gone.
+    // The stream that takes the new text.  It gathers the text in memory;
+    // close() writes it to the file through file_ops.write.
+    std::FILE *stream();
+    // The file's descriptor, for a writer that writes through write_all
+    // itself (the rows of a raster map) and never through stream().
+    int fd() const { return fp_ ? fileno(fp_) : -1; }
+    // Writes the gathered text, flushes it to disk and closes the file:
+    // true when every byte is there.  After a failure the temporary file
+    // is gone.
     bool close();
     // Renames the closed temporary file over the file: true when it is
     // there (a file written in place is there once closed).
@@ -137,6 +158,9 @@ private:
 
     std::string path_, temp_;
     std::FILE *fp_ = nullptr;
+    std::FILE *text_ = nullptr;  // the memory stream of stream(), once asked for
+    char *text_buf_ = nullptr;
+    std::size_t text_size_ = 0;
     bool in_place_ = false;
     bool written_ = false;
 };

@@ -83,8 +83,7 @@ bool NewDir::write_file(const std::string &relative, const std::string &text) {
         return false;
     }
     errno = 0;
-    bool ok = std::fwrite(text.data(), 1, text.size(), fp) == text.size() &&
-              std::fflush(fp) == 0 && fsync(fileno(fp)) == 0;
+    bool ok = write_all(fileno(fp), text.data(), text.size()) && fsync(fileno(fp)) == 0;
     int err = errno;
     ok = close_checked(fp) && ok;
     if (!ok)

@@ -280,10 +280,6 @@ void sweep_element(const char *element);
 // when its text equals the one the map's last rewrite replaced.
 void header_chosen(const char *name);
 
-// The replaceable write(2) under G_write_zeros, so tests can make a write
-// short, interrupted or failing.
-extern ssize_t (*write_fn)(int fd, const void *buf, std::size_t n);
-
 
 // --- the mask, for the modules outside the store ----------------------
 

@@ -38,24 +38,6 @@ namespace {
 // Rows are gathered into writes of about this many bytes.
 constexpr std::size_t flush_bytes = std::size_t{1} << 20;
 
-// Writes n bytes at offset: false, with errno set, when they do not all go.
-bool write_at(int fd, const void *buf, std::size_t n, off_t offset) noexcept {
-    const auto *p = static_cast<const unsigned char *>(buf);
-    while (n > 0) {
-        ssize_t put = ::pwrite(fd, p, n, offset);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put == 0)
-            errno = ENOSPC;  // a write that takes nothing will never take the rest
-        if (put <= 0)
-            return false;
-        p += put;
-        n -= static_cast<std::size_t>(put);
-        offset += put;
-    }
-    return true;
-}
-
 template <class T>
 void widen_range(const void *row, std::size_t n, DataHead &h) noexcept {
     const auto *v = static_cast<const T *>(row);
@@ -139,12 +121,15 @@ bool MapWriter::begin(const char *name, RASTER_MAP_TYPE type, const Cell_head &w
     path_ = new_file_path("cell", name);
     if (path_.empty() || !data_.begin(path_))
         return because("create", steps.cause("cannot make its data file in element cell"));
-    fd_ = fileno(data_.stream());
-    return written(write_at(fd_, start.data(), start.size(), 0));
+    fd_ = data_.fd();
+    if (written(write_all(fd_, start.data(), start.size(), 0)))
+        return true;
+    steps.keep_new();  // the failed write is this call's own reason
+    return false;
 }
 
 bool MapWriter::flush() {
-    bool ok = write_at(fd_, pending_.data(), pending_.size(), static_cast<off_t>(end_ - pending_.size()));
+    bool ok = write_all(fd_, pending_.data(), pending_.size(), static_cast<off_t>(end_ - pending_.size()));
     pending_.clear();
     return written(ok);
 }
@@ -205,7 +190,7 @@ bool MapWriter::finish() {
     if (encoder_) {
         index_.back() = end_;
         to_little_endian(index_.data(), index_.size(), 8);
-        if (!written(write_at(fd_, index_.data(), index_.size() * 8, static_cast<off_t>(head_.rows_at))))
+        if (!written(write_all(fd_, index_.data(), index_.size() * 8, static_cast<off_t>(head_.rows_at))))
             return false;
     }
     // The header in place now is the one this map replaces.
@@ -217,7 +202,7 @@ bool MapWriter::finish() {
     if (head_path.empty())
         return because("write", steps.cause("cannot use element cellhd"));
     const std::string start = encode_head(head_);
-    if (!written(write_at(fd_, start.data(), start.size(), 0))) {
+    if (!written(write_all(fd_, start.data(), start.size(), 0))) {
         steps.keep_new();
         return false;
     }
@@ -281,7 +266,7 @@ void header_chosen(const char *name) {
         std::uint64_t replaced;
         std::memcpy(&replaced, start + replaced_at, sizeof replaced);
         if (replaced != zero)
-            write_at(fd, &zero, sizeof zero, replaced_at);
+            write_all(fd, &zero, sizeof zero, replaced_at);
     }
     ::close(fd);
 }

@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -104,10 +106,24 @@ bool cannot_write(const std::string &path) noexcept {
 }  // namespace
 
 Replacement::~Replacement() {
+    if (text_)
+        std::fclose(text_);
+    std::free(text_buf_);
     if (fp_)
         file_ops.close(fp_);
     if (!temp_.empty())
         std::remove(temp_.c_str());
+}
+
+std::FILE *Replacement::stream() {
+    // The text goes to the file in one write at the close, so that it
+    // passes through file_ops.write as the rows of a raster map do.
+    if (!text_ && fp_) {
+        text_ = open_memstream(&text_buf_, &text_size_);
+        if (!text_)
+            throw std::bad_alloc();
+    }
+    return text_;
 }
 
 bool Replacement::begin(const std::string &path) {
@@ -166,13 +182,28 @@ bool Replacement::close() {
         return false;
     std::FILE *fp = fp_;
     fp_ = nullptr;
-    bool ok = std::fflush(fp) == 0;
+    errno = 0;
+    bool ok = true;
+    if (text_) {
+        // Closing the memory stream puts its whole text in text_buf_.
+        ok = std::fclose(text_) == 0;
+        text_ = nullptr;
+        ok = ok && write_all(fileno(fp), text_buf_, text_size_);
+        std::free(text_buf_);
+        text_buf_ = nullptr;
+    }
+    ok = ok && std::fflush(fp) == 0;
     // EINVAL: a file that has nothing to sync (a pipe, a terminal).
     if (int fd = fileno(fp); ok && fd >= 0)
         ok = fsync(fd) == 0 || errno == EINVAL;
+    // The first failure's cause is the one to report.
+    const int cause = ok ? 0 : errno;
     ok = close_checked(fp) && ok;
-    if (!ok)
+    if (!ok) {
+        if (cause != 0)
+            errno = cause;
         cannot_write(path_);
+    }
     if (!ok && !temp_.empty()) {
         std::remove(temp_.c_str());
         temp_.clear();
@@ -187,7 +218,7 @@ bool Replacement::install() {
     written_ = false;
     if (in_place_)
         return true;
-    bool ok = std::rename(temp_.c_str(), path_.c_str()) == 0;
+    bool ok = file_ops.rename(temp_.c_str(), path_.c_str()) == 0;
     if (!ok) {
         cannot_write(path_);
         std::remove(temp_.c_str());

@@ -1,33 +1,9 @@
 // writ_zeros: runs of zero bytes written to an open file.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
-#include "raster.hpp"
-
-namespace tovak::raster {
-ssize_t (*write_fn)(int fd, const void *buf, std::size_t n) = ::write;
-}
-
-namespace {
-
-// Writes all n bytes, going on after a short write and repeating an
-// interrupted one.
-bool write_all(int fd, const char *p, std::size_t n) {
-    while (n > 0) {
-        ssize_t put = tovak::raster::write_fn(fd, p, n);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        p += put;
-        n -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-}  // namespace
+#include "files.hpp"
+#include "guard.hpp"
 
 extern "C" int G_write_zeros(int fd, int count) {
     if (count <= 0)
@@ -39,8 +15,10 @@ extern "C" int G_write_zeros(int fd, int count) {
     std::memset(zeros, 0, first);
     for (std::size_t left = static_cast<std::size_t>(count); left > 0;) {
         std::size_t chunk = left < sizeof zeros ? left : sizeof zeros;
-        if (!write_all(fd, zeros, chunk))
-            return -1;
+        // Through the file layer, which goes on after a short write and
+        // repeats an interrupted one.
+        if (!tovak::write_all(fd, zeros, chunk))
+            return tovak::fail(-1, "cannot write zeros to descriptor %d: %s", fd, std::strerror(errno));
         left -= chunk;
     }
     return 0;

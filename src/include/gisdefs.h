@@ -363,8 +363,8 @@ G_API int G_zero_raster_buf(void *buf, RASTER_MAP_TYPE map_type);
 /* Writes count zero bytes to the open file descriptor fd, in writes of
  * 1024 bytes from a local area (the last one shorter); a short write goes
  * on with the rest and an interrupted one is repeated.  0 when every byte
- * went out (and for a count of 0 or less, which writes nothing); -1 when
- * a write fails. */
+ * went out (and for a count of 0 or less, which writes nothing); -1, with
+ * the reason for G_last_error, when a write fails. */
 G_API int G_write_zeros(int fd, int count);
 
 /* Writes the null value of map_type into n consecutive cells of buf

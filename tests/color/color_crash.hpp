@@ -10,8 +10,8 @@ namespace tovak::testing {
 // The table on disk before the writer starts: a grey scale.
 inline void old_crash_table(Colors &c) { G_make_grey_scale_colors(&c, 0, 99); }
 
-// The table the writer writes: 1,000 rules, text of many stdio buffers,
-// so that a kill can fall between two of its writes.
+// The table the writer writes: 1,000 rules, a text of many kilobytes, so
+// that a cut file would show.
 inline void new_crash_table(Colors &c) {
     G_init_colors(&c);
     for (int i = 0; i < 1000; ++i) {

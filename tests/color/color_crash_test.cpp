@@ -8,6 +8,7 @@
 #include <string>
 
 #include "color_file.hpp"
+#include "color_table.hpp"
 #include "color_crash.hpp"
 #include "gis.h"
 #include "raster_fixture.hpp"
@@ -16,14 +17,13 @@
 
 namespace {
 
+using tovak::testing::ColorTable;
 using tovak::testing::TestDb;
 
 std::string text_of(void (*make)(Colors &)) {
-    Colors c;
-    make(c);
-    std::string text = tovak::color::format_table(c);
-    G_free_colors(&c);
-    return text;
+    ColorTable table;
+    make(table.c);
+    return tovak::color::format_table(table.c);
 }
 
 // Runs the writer with the kill shim set to kill it at call k.
@@ -63,10 +63,9 @@ void kill_at_every_call(const char *map_mapset, const std::string &file) {
         ASSERT_TRUE(status == 0 || status == 128 + SIGKILL) << status;
         std::string on_disk = TestDb::slurp(db.path(file));
         EXPECT_TRUE(on_disk == old_text || on_disk == new_text) << on_disk.substr(0, 200);
-        Colors read;
-        ASSERT_EQ(G_read_colors("map", map_mapset, &read), 1);
-        std::string got = tovak::color::format_table(read);
-        G_free_colors(&read);
+        ColorTable read;
+        ASSERT_EQ(G_read_colors("map", map_mapset, &read.c), 1);
+        std::string got = tovak::color::format_table(read.c);
         EXPECT_TRUE(got == old_text || got == new_text);
         if (status == 0) {
             EXPECT_EQ(got, new_text);

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "color_file.hpp"
+#include "color_table.hpp"
+#include "fail_files.hpp"
 #include "files.hpp"
 #include "gis.h"
 #include "raster_fixture.hpp"
@@ -22,17 +24,11 @@
 
 namespace {
 
+using tovak::testing::ColorTable;
+using tovak::testing::FailFiles;
+using tovak::testing::FileCall;
 using tovak::testing::TestDb;
 using tovak::testing::write_map;
-
-// A table released at the end of a test, also when an assertion fails.
-struct Table {
-    Colors c;
-    Table() { G_init_colors(&c); }
-    ~Table() { G_free_colors(&c); }
-    Table(const Table &) = delete;
-    Table &operator=(const Table &) = delete;
-};
 
 void set_window(int rows, int cols) {
     Cell_head w = tovak::testing::grid(rows, cols);
@@ -182,7 +178,7 @@ std::vector<DCELL> probe_values(const Colors &c, std::mt19937 &rng) {
 }
 
 TEST(ColorFile, TextOfATable) {
-    Table t;
+    ColorTable t;
     DCELL a = 0, b = 50, c = 1e-7, d = 2500000, e = -0.25;
     G_add_d_raster_color_rule(&a, 0, 0, 0, &b, 255, 255, 255, &t.c);
     G_add_d_raster_color_rule(&d, 10, 20, 30, &c, 40, 50, 60, &t.c);  // reversed ends
@@ -205,7 +201,7 @@ TEST(ColorFile, TextOfATable) {
               "modular 1 255:0:0 3 0:0:255\n");
 
     // An empty table, and numbers too long for plain decimals.
-    Table empty;
+    ColorTable empty;
     EXPECT_EQ(tovak::color::format_table(empty.c),
               "tovak colour table 1\nfloating 0\ninverted 0\nshift 0\nrange 0 -1\n");
     G_set_default_color(1, 2, 3, &empty.c);
@@ -221,7 +217,7 @@ TEST(ColorFile, RandomTablesReadBackColorEveryValueAsBefore) {
     std::mt19937 rng(20261212);
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        Table written, read;
+        ColorTable written, read;
         random_table(rng, written.c);
         ASSERT_EQ(G_write_colors("map", "", &written.c), 1);
         ASSERT_EQ(G_read_colors("map", "", &read.c), 1);
@@ -236,7 +232,7 @@ TEST(ColorFile, RandomTablesReadBackColorEveryValueAsBefore) {
 }
 
 TEST(ColorFile, SpecialNumbersKeepTheirValue) {
-    Table t, back;
+    ColorTable t, back;
     G_shift_d_colors(std::nan(""), &t.c);
     G_set_d_color_range(-INFINITY, 0.1 + 0.2, &t.c);
     DCELL a = -0.0, b = std::numeric_limits<double>::denorm_min();
@@ -251,7 +247,7 @@ TEST(ColorFile, SpecialNumbersKeepTheirValue) {
 }
 
 TEST(ColorFile, ReadsTheTextAsPeopleEditIt) {
-    Table want, got;
+    ColorTable want, got;
     DCELL a = 1, b = 2, c = 3;
     G_add_d_raster_color_rule(&a, 1, 2, 3, &b, 4, 5, 6, &want.c);
     G_add_d_raster_color_rule(&b, 7, 8, 9, &c, 10, 11, 12, &want.c);
@@ -307,7 +303,7 @@ TEST(ColorFile, DamagedFilesAreRefusedWithTheirLine) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        Table t;
+        ColorTable t;
         std::string why;
         EXPECT_FALSE(tovak::color::parse_table(c.text, t.c, why));
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
@@ -319,7 +315,7 @@ TEST(ColorFile, DamagedFilesAreRefusedWithTheirLine) {
     TestDb db;
     make_map("map");
     TestDb::write(db.path("colr/map"), head + "rule 0 0:0:0 9 9:9:9\nshift 1\nshift 2\n");
-    Table t;
+    ColorTable t;
     EXPECT_EQ(G_read_colors("map", "", &t.c), -1);
     EXPECT_STREQ(G_last_error(), "colour file colr/map: line 4: a second \"shift\" line");
     EXPECT_EQ(t.c.ordinary_rules.rules, nullptr);
@@ -330,7 +326,7 @@ TEST(ColorFile, WhereTablesAreKeptAndFound) {
     TestDb db;  // current mapset user1
     make_map("own");
     make_map_in("PERMANENT", "base");
-    Table a, b;
+    ColorTable a, b;
     G_make_grey_scale_colors(&a.c, 0, 10);
     G_make_grey_scale_colors(&b.c, 0, 20);
 
@@ -351,12 +347,12 @@ TEST(ColorFile, WhereTablesAreKeptAndFound) {
                                 {"base", nullptr}, {"base", "PERMANENT"}, {"base@PERMANENT", ""},
                                 {"base@PERMANENT", "PERMANENT"}}) {
         SCOPED_TRACE(std::string(name) + " in " + (mapset ? mapset : "(null)"));
-        Table got;
+        ColorTable got;
         ASSERT_EQ(G_read_colors(name, mapset, &got.c), 1);
         expect_same_table(a.c, got.c);
     }
     std::filesystem::remove(db.path("colr2/PERMANENT/base"));
-    Table got;
+    ColorTable got;
     ASSERT_EQ(G_read_colors("base@PERMANENT", nullptr, &got.c), 1);
     expect_same_table(b.c, got.c);
 
@@ -364,7 +360,7 @@ TEST(ColorFile, WhereTablesAreKeptAndFound) {
     for (auto [name, mapset] : {std::pair<const char *, const char *>{"none", ""},
                                 {"own", "PERMANENT"}, {"base@PERMANENT", "user1"},
                                 {nullptr, ""}, {"../own", ""}}) {
-        Table t;
+        ColorTable t;
         EXPECT_EQ(G_write_colors(name, mapset, &a.c), -1);
         EXPECT_EQ(std::string(G_last_error()).rfind("raster map <", 0), 0u) << G_last_error();
         EXPECT_EQ(G_read_colors(name, mapset, &t.c), -1);
@@ -379,7 +375,7 @@ TEST(ColorFile, WhereTablesAreKeptAndFound) {
 TEST(ColorFile, WriteAndRemoveAgree) {
     TestDb db;
     make_map("map");
-    Table t, got;
+    ColorTable t, got;
     G_make_grey_scale_colors(&t.c, 0, 10);
     // A table kept in colr2 for the map of the current mapset would hide
     // the one written, so writing removes it.
@@ -391,50 +387,33 @@ TEST(ColorFile, WriteAndRemoveAgree) {
 
     EXPECT_EQ(G_remove_colr("map"), 0);
     EXPECT_FALSE(std::filesystem::exists(db.path("colr/map")));
-    Table grey;
+    ColorTable grey;
     EXPECT_EQ(G_read_colors("map", "", &grey.c), 0);
 }
-
-// Makes every stream the writers open fail its writes (a full disk).
-struct FullDisk {
-    tovak::FileOps saved = tovak::file_ops;
-    FullDisk() {
-        tovak::file_ops.open = [](const char *, const char *) { return std::fopen("/dev/full", "w"); };
-    }
-    ~FullDisk() { tovak::file_ops = saved; }
-};
 
 TEST(ColorFile, AFailedWriteLeavesTheOldTable) {
     TestDb db;
     make_map("map");
-    Table old_table, new_table;
+    ColorTable old_table, new_table;
     G_make_grey_scale_colors(&old_table.c, 0, 10);
     G_make_random_colors(&new_table.c, 1, 2000);
     ASSERT_EQ(G_write_colors("map", "", &old_table.c), 1);
     const std::string old_text = TestDb::slurp(db.path("colr/map"));
-    {
-        FullDisk full;
+    struct Case {
+        FileCall fail;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {FileCall::open, "cannot create the colour file colr/map"},
+        {FileCall::write, "cannot write the colour file colr/map"},
+        {FileCall::close, "cannot write the colour file colr/map"},
+        {FileCall::rename, "cannot write the colour file colr/map"},
+    };
+    for (const Case &c : cases) {
+        FailFiles fail(1, c.fail, ENOSPC);
         EXPECT_EQ(G_write_colors("map", "", &new_table.c), -1);
-        EXPECT_NE(std::string(G_last_error()).find(" the colour file colr/map"), std::string::npos)
-            << G_last_error();
-    }
-    {
-        // The temporary file is made, but its stream refuses every write.
-        tovak::FileOps saved = tovak::file_ops;
-        tovak::file_ops.open = [](const char *path, const char *) {
-            std::fclose(std::fopen(path, "w"));
-            return std::fopen(path, "r");
-        };
-        EXPECT_EQ(G_write_colors("map", "", &new_table.c), -1);
-        EXPECT_STREQ(G_last_error(), "cannot write the colour file colr/map");
-        tovak::file_ops = saved;
-    }
-    {
-        tovak::FileOps saved = tovak::file_ops;
-        tovak::file_ops.open = [](const char *, const char *) -> std::FILE * { return nullptr; };
-        EXPECT_EQ(G_write_colors("map", "", &new_table.c), -1);
-        EXPECT_STREQ(G_last_error(), "cannot create the colour file colr/map");
-        tovak::file_ops = saved;
+        EXPECT_TRUE(fail.fired());
+        EXPECT_STREQ(G_last_error(), c.reason);
     }
     EXPECT_EQ(TestDb::slurp(db.path("colr/map")), old_text);
     // No temporary file is left behind.
@@ -448,7 +427,7 @@ TEST(ColorFile, AnUnreadableTableIsAnError) {
     TestDb db;
     make_map("map");
     std::filesystem::create_directories(db.path("colr/map"));  // a directory in its place
-    Table t;
+    ColorTable t;
     EXPECT_EQ(G_read_colors("map", "", &t.c), -1);
     EXPECT_STREQ(G_last_error(), "cannot read the colour file colr/map");
     if (::geteuid() != 0) {  // permissions do not stop root
@@ -475,7 +454,7 @@ TEST(ColorFile, AMapWithoutATableGetsAGreyScaleOverAllItsValues) {
     };
     for (const Case &c : {Case{"cells", 3, 22}, Case{"floats", -9.5, 0}}) {
         SCOPED_TRACE(c.map);
-        Table t;
+        ColorTable t;
         ASSERT_EQ(G_read_colors(c.map, "", &t.c), 0);
         ASSERT_NE(t.c.ordinary_rules.rules, nullptr);
         const Color_Rule &r = *t.c.ordinary_rules.rules;
@@ -485,7 +464,7 @@ TEST(ColorFile, AMapWithoutATableGetsAGreyScaleOverAllItsValues) {
         EXPECT_EQ(r.high.red, 255);
         EXPECT_EQ(r.next, nullptr);
     }
-    Table t;
+    ColorTable t;
     EXPECT_EQ(G_read_colors("nulls", "", &t.c), 0);
     EXPECT_EQ(t.c.ordinary_rules.rules, nullptr);
     // The window is the caller's again.
@@ -494,7 +473,7 @@ TEST(ColorFile, AMapWithoutATableGetsAGreyScaleOverAllItsValues) {
 
     // A map whose data cannot be read has no grey scale either.
     std::filesystem::resize_file(db.path("cell/cells"), 20);
-    Table damaged;
+    ColorTable damaged;
     EXPECT_EQ(G_read_colors("cells", "", &damaged.c), -1);
     EXPECT_STREQ(G_last_error(), "cannot read the values of raster map <cells>");
 }

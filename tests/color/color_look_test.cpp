@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "color_table.hpp"
 #include "gis.h"
 
 namespace {
+
+using tovak::testing::ColorTable;
 
 struct Rgbs {
     int r, g, b, set;
@@ -69,8 +72,8 @@ TEST(ColorRule, InterpolatesEachComponentAndRoundsHalvesUp) {
         {-0.001, black_default},    {10.001, black_default},
     };
     for (bool reversed : {false, true}) {
-        Colors c;
-        G_init_colors(&c);
+        ColorTable c_table;
+        Colors &c = c_table.c;
         if (reversed)
             add(c, 10.0, 255, 100, 10, 0.0, 0, 0, 200);
         else
@@ -78,13 +81,12 @@ TEST(ColorRule, InterpolatesEachComponentAndRoundsHalvesUp) {
         for (const Case &k : cases)
             EXPECT_EQ(one(k.v, c), k.want) << "value " << k.v << " reversed " << reversed;
         EXPECT_EQ(c.ordinary_rules.rules->low.value, 0.0);
-        G_free_colors(&c);
     }
 }
 
 TEST(ColorRule, WidensRangesCountsAndRefusesNonFiniteEnds) {
-    Colors c;
-    G_init_colors(&c);
+    ColorTable c_table;
+    Colors &c = c_table.c;
     add(c, 5.0, 0, 0, 0, 2.0, 0, 0, 0);
     EXPECT_EQ(c.ordinary_rules.min, 2.0);
     EXPECT_EQ(c.ordinary_rules.max, 5.0);
@@ -112,12 +114,11 @@ TEST(ColorRule, WidensRangesCountsAndRefusesNonFiniteEnds) {
     // Components are clamped to 0..255.
     add(c, 100.0, 300, -4, 255, 100.0, 300, -4, 255);
     EXPECT_EQ(one(100.0, c), (Rgbs{255, 0, 255, 1}));
-    G_free_colors(&c);
 }
 
 TEST(ColorRule, NewestRuleWinsAndAddingARuleDropsTheCaches) {
-    Colors c;
-    G_init_colors(&c);
+    ColorTable c_table;
+    Colors &c = c_table.c;
     add(c, 0.0, 255, 0, 0, 100.0, 255, 0, 0);   // red
     add(c, 40.0, 0, 0, 255, 60.0, 0, 0, 255);   // blue over it
     std::vector<CELL> row{30, 40, 50, 60, 61, 100, 101};
@@ -135,14 +136,13 @@ TEST(ColorRule, NewestRuleWinsAndAddingARuleDropsTheCaches) {
     add(c, 101.0, 1, 2, 3, 101.0, 1, 2, 3);  // beyond the cached range
     want[6] = {1, 2, 3, 1};
     EXPECT_EQ(lookup(row, c), want);
-    G_free_colors(&c);
 }
 
 // Every cell type, through the integer cache or the break search, gives
 // the colour that the single-value lookup gives.
 TEST(ColorLook, CellTypesAndCachesAgree) {
-    Colors c;
-    G_init_colors(&c);
+    ColorTable c_table;
+    Colors &c = c_table.c;
     add(c, -3.5, 10, 20, 30, 40.25, 200, 100, 0);
     add(c, 10.0, 0, 255, 0, 20.0, 255, 0, 255);
     add(c, 55.0, 9, 9, 9, 55.0, 9, 9, 9);
@@ -178,12 +178,11 @@ TEST(ColorLook, CellTypesAndCachesAgree) {
     EXPECT_EQ(one(-11.0, c), black_default);       // outside the table's range
     EXPECT_EQ(one(90.0, c), (Rgbs{200, 0, 0, 1}));  // 90 wraps to 5
     EXPECT_EQ(one(91.0, c), black_default);  // outside the table's range
-    G_free_colors(&c);
 }
 
 TEST(ColorLook, ModularRulesWrapTheTableRangeAfterTheOrdinaryRules) {
-    Colors c;
-    G_init_colors(&c);
+    ColorTable c_table;
+    Colors &c = c_table.c;
     const int colors[3][3] = {{10, 0, 0}, {0, 20, 0}, {0, 0, 30}};
     for (CELL i = 1; i <= 3; ++i) {
         const int *k = colors[i - 1];
@@ -201,11 +200,11 @@ TEST(ColorLook, ModularRulesWrapTheTableRangeAfterTheOrdinaryRules) {
     G_set_color_range(100, 105, &c);
     want[2] = {7, 7, 7, 1};
     EXPECT_EQ(lookup(row, c), want);
-    G_free_colors(&c);
 }
 
 TEST(ColorLook, ShiftInversionNullAndDefaultColors) {
-    Colors c;
+    ColorTable c_table;
+    Colors &c = c_table.c;
     G_make_grey_scale_colors(&c, 0, 10);
     G_shift_colors(2, &c);  // colours v + 2 as it coloured v
     EXPECT_EQ(one(7.0, c), (Rgbs{128, 128, 128, 1}));
@@ -231,7 +230,6 @@ TEST(ColorLook, ShiftInversionNullAndDefaultColors) {
     EXPECT_EQ(lookup(std::vector<DCELL>{dnan, inf, -inf, 10.5}, c),
               (std::vector<Rgbs>{null_color, default_color, default_color, {0, 0, 0, 1}}));
     EXPECT_EQ(one(dnan, c), null_color);
-    G_free_colors(&c);
 }
 
 // An FCELL value that rounds to the same FCELL as a rule end stands for
@@ -309,19 +307,18 @@ TEST(ColorLook, FcellValuesAtARuleEndAreCoveredByItsRule) {
          16777216.0f, red, black_default},
     };
     for (const Case &c : cases) {
-        Colors t;
-        G_init_colors(&t);
+        ColorTable t_table;
+        Colors &t = t_table.c;
         c.build(t);
         EXPECT_EQ(lookup(std::vector<FCELL>{c.value}, t)[0], c.fcell) << c.what;
         EXPECT_EQ(lookup(std::vector<DCELL>{c.value}, t)[0], c.dcell) << c.what;
         EXPECT_EQ(one(c.value, t), c.dcell) << c.what;
-        G_free_colors(&t);
     }
 }
 
 TEST(ColorLook, WideRangesAndOddArguments) {
-    Colors c;
-    G_init_colors(&c);
+    ColorTable c_table;
+    Colors &c = c_table.c;
     // Too many whole values for the integer cache: the break search serves.
     add(c, -2e9, 0, 0, 0, 2e9, 200, 200, 200);
     EXPECT_EQ(lookup(std::vector<CELL>{0, 2000000000, -2000000000}, c),
@@ -339,13 +336,11 @@ TEST(ColorLook, WideRangesAndOddArguments) {
     EXPECT_EQ(G_lookup_raster_colors(&cell, &r, &g, &b, &s, -3, &c, CELL_TYPE), 0);
     EXPECT_EQ(G_lookup_raster_colors(&cell, &r, &g, &b, &s, 1, &c, 3), -1);
     EXPECT_EQ(r + g + b + s, 36);
-    G_free_colors(&c);
 
     // An empty table gives every value the default colour.
-    G_init_colors(&c);
-    EXPECT_EQ(lookup(std::vector<DCELL>{0.0, 1.0}, c),
+    ColorTable empty;
+    EXPECT_EQ(lookup(std::vector<DCELL>{0.0, 1.0}, empty.c),
               (std::vector<Rgbs>{black_default, black_default}));
-    G_free_colors(&c);
 }
 
 }  // namespace
@@ -386,8 +381,8 @@ TEST(ColorLook, FastRowPathsAgreeWithTheSingleValueLookup) {
         for (CELL v : {-4, -3, -2, 0, 1, 2, 13, 14, 15, 7, INT_MIN, 3, -1, 20, INT_MAX, INT_MIN + 1})
             cells.push_back(v + (v > 100 ? 0 : k % 3));
     for (const Table &t : tables) {
-        Colors c;
-        G_init_colors(&c);
+        ColorTable c_table;
+        Colors &c = c_table.c;
         for (int i = 0; i < t.rules; ++i) {
             if (i % 2)
                 add(c, i - 2.0, 10 * i, 255 - 7 * i, 3 * i, i - 3.0, 200, i, 255 - i);
@@ -414,7 +409,6 @@ TEST(ColorLook, FastRowPathsAgreeWithTheSingleValueLookup) {
         auto w = lookup(cells, c);
         for (size_t i = 0; i < cells.size(); ++i)
             EXPECT_EQ(w[i], one(cells[i] == INT_MIN ? nan : cells[i], c)) << t.name << ": CELL " << cells[i];
-        G_free_colors(&c);
     }
 }
 
@@ -444,8 +438,8 @@ TEST(ColorLook, UnevenEndsFindTheRuleAScanOfTheListFinds) {
         cases[2].rules.push_back({k * 1e10, k * 1e10 + 1.0});
 
     for (const Case &cs : cases) {
-        Colors c;
-        G_init_colors(&c);
+        ColorTable c_table;
+        Colors &c = c_table.c;
         for (size_t i = 0; i < cs.rules.size(); ++i) {
             const int r = static_cast<int>(i % 256), g = static_cast<int>(i / 256) + 1;
             add(c, cs.rules[i].first, r, g, 7, cs.rules[i].second, r, g, 7);
@@ -469,6 +463,5 @@ TEST(ColorLook, UnevenEndsFindTheRuleAScanOfTheListFinds) {
             EXPECT_EQ(got[i], want) << cs.name << ": " << values[i];
             EXPECT_EQ(one(values[i], c), want) << cs.name << ": " << values[i];
         }
-        G_free_colors(&c);
     }
 }

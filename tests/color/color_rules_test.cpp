@@ -10,29 +10,14 @@
 #include <vector>
 
 #include "color_file.hpp"
+#include "color_table.hpp"
 #include "gis.h"
+#include "memstream.hpp"
 
 namespace {
 
-struct Table {
-    Colors c;
-    Table() { G_init_colors(&c); }
-    ~Table() { G_free_colors(&c); }
-    Table(const Table &) = delete;
-    Table &operator=(const Table &) = delete;
-};
-
-// A stream over text, closed at the end of the scope.
-struct TextStream {
-    std::FILE *fp;
-    explicit TextStream(const std::string &text) : fp(std::tmpfile()) {
-        std::fwrite(text.data(), 1, text.size(), fp);
-        std::rewind(fp);
-    }
-    ~TextStream() { std::fclose(fp); }
-    TextStream(const TextStream &) = delete;
-    TextStream &operator=(const TextStream &) = delete;
-};
+using tovak::testing::ColorTable;
+using tovak::testing::TextReader;
 
 std::string color_at(Colors &c, DCELL v) {
     int r, g, b;
@@ -43,8 +28,7 @@ std::string color_at(Colors &c, DCELL v) {
 std::string null_color(Colors &c) { return color_at(c, std::nan("")); }
 
 int read_rules(Colors &c, const std::string &text, DCELL min = 0, DCELL max = 200) {
-    TextStream in(text);
-    return G_read_color_rules(&c, in.fp, min, max);
+    return G_read_color_rules(&c, TextReader(text).get(), min, max);
 }
 
 TEST(ColorRules, EveryFormOfValueAndColor) {
@@ -84,7 +68,7 @@ TEST(ColorRules, EveryFormOfValueAndColor) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        Table t;
+        ColorTable t;
         ASSERT_EQ(read_rules(t.c, c.text), 1);
         for (const Probe &p : c.probes)
             EXPECT_EQ(std::isnan(p.value) ? null_color(t.c) : color_at(t.c, p.value), p.color)
@@ -121,14 +105,14 @@ TEST(ColorRules, EveryErrorNamesItsLine) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        Table t;
+        ColorTable t;
         std::string why;
         EXPECT_FALSE(tovak::color::parse_rules(c.text, 0, 100, t.c, why));
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
         EXPECT_EQ(t.c.ordinary_rules.rules, nullptr);
 
         // The caller's table is left exactly as it was.
-        Table kept;
+        ColorTable kept;
         DCELL a = 1, b = 2;
         G_add_d_raster_color_rule(&a, 9, 9, 9, &b, 9, 9, 9, &kept.c);
         const Color_Rule *before = kept.c.ordinary_rules.rules;
@@ -148,23 +132,23 @@ TEST(ColorRules, PercentagesNeedARange) {
     const double inf = INFINITY, nan = std::nan("");
     for (const Case &c : {Case{0, 100, 1}, Case{5, 5, 1}, Case{100, 0, -1}, Case{0, inf, -1},
                           Case{nan, 1, -1}}) {
-        Table t;
+        ColorTable t;
         EXPECT_EQ(read_rules(t.c, "0% red\n100% blue\n", c.min, c.max), c.want)
             << c.min << ".." << c.max;
     }
     // Numbers need no range; percentages beyond 0..100 reach past the ends.
-    Table t;
+    ColorTable t;
     ASSERT_EQ(read_rules(t.c, "-50% black\n150% white\n", 0, 10), 1);
     EXPECT_EQ(t.c.min, -5.0);
     EXPECT_EQ(t.c.max, 15.0);
-    Table n;
+    ColorTable n;
     EXPECT_EQ(read_rules(n.c, "1 red\n", 10, 0), 1);
 }
 
 TEST(ColorRules, NullArgumentsAndReadErrors) {
-    Table t;
-    TextStream in("0 red\n");
-    EXPECT_EQ(G_read_color_rules(nullptr, in.fp, 0, 1), -1);
+    ColorTable t;
+    TextReader in("0 red\n");
+    EXPECT_EQ(G_read_color_rules(nullptr, in.get(), 0, 1), -1);
     EXPECT_EQ(G_read_color_rules(&t.c, nullptr, 0, 1), -1);
     // A stream open for writing only cannot be read.
     std::FILE *out = std::fopen("/dev/null", "w");
@@ -193,7 +177,7 @@ TEST_F(Ramps, EachRampSpansTheRangeWithItsColors) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ramp);
-        Table t;
+        ColorTable t;
         ASSERT_EQ(G_make_named_ramp_colors(&t.c, c.ramp, -100, 300), 1);
         EXPECT_EQ(t.c.min, -100);
         EXPECT_EQ(t.c.max, 300);
@@ -202,7 +186,7 @@ TEST_F(Ramps, EachRampSpansTheRangeWithItsColors) {
         EXPECT_EQ(color_at(t.c, 300), c.high);
     }
     // Elevation: water in the lowest tenth, green land above it, snow on top.
-    Table e;
+    ColorTable e;
     ASSERT_EQ(G_make_named_ramp_colors(&e.c, "elevation", 0, 1000), 1);
     int r, g, b;
     DCELL water = 50, land = 150, snow = 990;
@@ -217,7 +201,7 @@ TEST_F(Ramps, EachRampSpansTheRangeWithItsColors) {
 }
 
 TEST_F(Ramps, UnknownRampsAndUnusableRangesLeaveTheTable) {
-    Table t;
+    ColorTable t;
     G_make_grey_scale_colors(&t.c, 0, 5);
     const Color_Rule *before = t.c.ordinary_rules.rules;
     for (const char *ramp : {"nosuch", "", "../colors/grey", "Grey", ".grey"}) {
@@ -240,7 +224,7 @@ TEST_F(Ramps, ARampThatCannotBeReadIsAnError) {
     std::string bad = dir + "/bad";
     ASSERT_EQ(::mkdir(bad.c_str(), 0700), 0);  // a directory where a ramp should be
     tovak::color::ramp_directory_override = dir;
-    Table t;
+    ColorTable t;
     EXPECT_EQ(G_make_named_ramp_colors(&t.c, "bad", 0, 1), -1);
     EXPECT_STREQ(G_last_error(), "cannot read the colour ramp \"bad\"");
     ::rmdir(bad.c_str());
@@ -253,7 +237,7 @@ TEST(RampDirectory, IsBesideTheFileThatHoldsTheLibrary) {
     std::string dir = tovak::color::ramp_directory();
     EXPECT_NE(dir.find("/tests/color/"), std::string::npos) << dir;
     EXPECT_NE(dir.find("share/tovak/colors"), std::string::npos) << dir;
-    Table t;
+    ColorTable t;
     EXPECT_EQ(G_make_named_ramp_colors(&t.c, "grey", 0, 1), -1);
 }
 

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "color_table.hpp"
 #include "gis.h"
 
 namespace {
+
+using tovak::testing::ColorTable;
 
 struct Rule {
     DCELL low, high;
@@ -93,7 +96,8 @@ TEST(ColorFree, ReleasesRulesAndAllFourCachesWithoutLeaking) {
 }
 
 TEST(ColorFree, ResetKeepsEverythingButRulesCachesAndStatus) {
-    Colors c;
+    ColorTable c_table;
+    Colors &c = c_table.c;
     G_make_grey_scale_colors(&c, 0, 10);
     G_add_modular_color_rule(1, 0, 0, 0, 3, 9, 9, 9, &c);
     build_caches(c, 2.0);
@@ -116,12 +120,11 @@ TEST(ColorFree, ResetKeepsEverythingButRulesCachesAndStatus) {
     EXPECT_EQ(c.max, 10.0);
     EXPECT_EQ(c.ordinary_rules.max, 10.0);
     EXPECT_EQ(c.modular_rules.min, 1.0);
-    G_free_colors(&c);
 }
 
 TEST(ColorFree, ReleaseRoutinesTouchOnlyWhatTheySay) {
-    Colors c;
-    G_init_colors(&c);
+    ColorTable c_table;
+    Colors &c = c_table.c;
     // Inactive fp cache: nothing happens, not even to count.
     c.ordinary_rules.fp_lookup.count = 7;
     G__color_free_fp_lookup(&c.ordinary_rules);
@@ -141,7 +144,6 @@ TEST(ColorFree, ReleaseRoutinesTouchOnlyWhatTheySay) {
     G__color_free_lookup(&c.ordinary_rules);
     EXPECT_EQ(c.ordinary_rules.lookup.active, 0);
     G__color_free_lookup(&c.ordinary_rules);  // inactive now: harmless
-    G_free_colors(&c);
 }
 
 TEST(ColorGrey, BuildersAddOneBlackToWhiteRule) {
@@ -179,8 +181,8 @@ TEST(ColorGrey, BuildersAddOneBlackToWhiteRule) {
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
-        Colors c;
-        G_init_colors(&c);
+        ColorTable c_table;
+        Colors &c = c_table.c;
         G_shift_colors(4, &c);  // builders start from the empty table
         EXPECT_EQ(k.build(&c, k.min, k.max), k.result);
         EXPECT_EQ(c.shift, 0.0);
@@ -193,12 +195,12 @@ TEST(ColorGrey, BuildersAddOneBlackToWhiteRule) {
             EXPECT_EQ(got[i].hr + got[i].hg + got[i].hb, 3 * 255);
         }
         EXPECT_EQ(c.floating, 0);
-        G_free_colors(&c);
     }
 }
 
 TEST(ColorGrey, AddJoinsTheRulesAlreadyThereAndRefusesAReversedRange) {
-    Colors c;
+    ColorTable c_table;
+    Colors &c = c_table.c;
     G_make_grey_scale_colors(&c, 0, 10);
     G_shift_colors(2, &c);
     EXPECT_EQ(G_add_grey_scale_colors(&c, 1, 20), 1);
@@ -208,7 +210,6 @@ TEST(ColorGrey, AddJoinsTheRulesAlreadyThereAndRefusesAReversedRange) {
     EXPECT_EQ(got[1].low, 0.0);
     EXPECT_EQ(got[1].high, 20.0);
     EXPECT_EQ(c.shift, 2.0);
-    G_free_colors(&c);
 }
 
 TEST(ColorRand, CountsAndRangesOfRandomTables) {
@@ -224,8 +225,8 @@ TEST(ColorRand, CountsAndRangesOfRandomTables) {
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(std::to_string(k.min) + ".." + std::to_string(k.max));
-        Colors c;
-        G_init_colors(&c);
+        ColorTable c_table;
+        Colors &c = c_table.c;
         EXPECT_EQ(G_make_random_colors(&c, k.min, k.max), k.result);
         auto got = rules_of(c.modular_rules);
         EXPECT_GE(static_cast<int>(got.size()), k.least);
@@ -246,7 +247,6 @@ TEST(ColorRand, CountsAndRangesOfRandomTables) {
         } else {
             EXPECT_EQ(c.max, -1.0);
         }
-        G_free_colors(&c);
     }
 }
 

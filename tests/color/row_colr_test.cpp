@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "color_table.hpp"
 #include "gis.h"
 #include "raster_fixture.hpp"
 #include "testdb.hpp"
 
 namespace {
+
+using tovak::testing::ColorTable;
 
 using tovak::testing::TestDb;
 using tovak::testing::write_map;
@@ -43,7 +46,8 @@ TEST(RowColr, ColorsEveryRowOfEachCellTypeAndMarksNulls) {
     for (int t = 0; t < 3; ++t)
         write_map(maps[t], types[t], terrain);
 
-    Colors c;
+    ColorTable c_table;
+    Colors &c = c_table.c;
     G_make_grey_scale_colors(&c, 0, 99);
     G_set_null_value_color(0, 0, 255, &c);
     // DCELL before FCELL and CELL, so the row buffer is reused, not grown.
@@ -70,14 +74,14 @@ TEST(RowColr, ColorsEveryRowOfEachCellTypeAndMarksNulls) {
         }
         G_close_cell(fd);
     }
-    G_free_colors(&c);
 }
 
 TEST(RowColr, NullMarksAreOptionalAndFailuresTouchNothing) {
     TestDb db;
     set_window(2, 8);
     write_map("small", FCELL_TYPE, [](int r, int col) { return col == 2 ? std::nan("") : double(r + col); });
-    Colors c;
+    ColorTable c_table;
+    Colors &c = c_table.c;
     G_make_grey_scale_colors(&c, 0, 10);
     int fd = G_open_cell_old("small", "");
     ASSERT_GE(fd, 0);
@@ -113,7 +117,6 @@ TEST(RowColr, NullMarksAreOptionalAndFailuresTouchNothing) {
     EXPECT_EQ(wide.r[299], 51);  // 299 % 11 = 2
     EXPECT_EQ(wide.nulls[299], 0);
     G_close_cell(fd);
-    G_free_colors(&c);
 }
 
 TEST(RemoveColr, RemovesBothColorFilesOfTheCurrentMapsetOnly) {

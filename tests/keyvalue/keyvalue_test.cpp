@@ -13,16 +13,23 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "fail_files.hpp"
 #include "files.hpp"
 #include "gis.h"
+#include "memstream.hpp"
 #include "subprocess.hpp"
 #include "testdb.hpp"
 
+using tovak::testing::FailFiles;
+using tovak::testing::FileCall;
 using tovak::testing::TestDb;
+using tovak::testing::text_written;
+using tovak::testing::TextReader;
 namespace fs = std::filesystem;
 
 namespace {
@@ -46,10 +53,7 @@ struct Key_Value *list_of(const Pairs &p) {
 // Pairs read from text through a memory stream; *null_list tells a null
 // list from an empty one.
 Pairs read_text(const std::string &text, bool *null_list = nullptr) {
-    std::FILE *fp = text.empty() ? std::fopen("/dev/null", "r")
-                                 : fmemopen(const_cast<char *>(text.data()), text.size(), "r");
-    struct Key_Value *kv = G_fread_key_value(fp);
-    std::fclose(fp);
+    struct Key_Value *kv = G_fread_key_value(TextReader(text).get());
     if (null_list)
         *null_list = kv == nullptr;
     if (!kv)
@@ -61,14 +65,7 @@ Pairs read_text(const std::string &text, bool *null_list = nullptr) {
 
 // Text that G_fwrite_key_value gives for kv, and its result.
 std::string write_text(const struct Key_Value *kv, int *result) {
-    char *buf = nullptr;
-    size_t size = 0;
-    std::FILE *fp = open_memstream(&buf, &size);
-    *result = G_fwrite_key_value(fp, kv);
-    std::fclose(fp);
-    std::string text(buf, size);
-    std::free(buf);
-    return text;
+    return text_written([&](std::FILE *fp) { *result = G_fwrite_key_value(fp, kv); });
 }
 
 // Names in a directory, to show that no temporary file was left behind.
@@ -79,13 +76,6 @@ std::vector<std::string> names_in(const std::string &dir) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// Replaces the stream layer for one test and puts it back afterwards.
-struct FileOpsOverride {
-    tovak::FileOps saved = tovak::file_ops;
-    explicit FileOpsOverride(tovak::FileOps ops) { tovak::file_ops = ops; }
-    ~FileOpsOverride() { tovak::file_ops = saved; }
-};
 
 }  // namespace
 
@@ -340,16 +330,15 @@ TEST_F(KeyValueFile, KeepsPermissionsAndFollowsLinks) {
     static mode_t mode_while_written;
     mode_while_written = 0;
     int stat = 1;
-    {
-        FileOpsOverride guard(tovak::file_ops);
-        tovak::file_ops.close = [](std::FILE *fp) {
-            struct stat st {};
-            ::fstat(fileno(fp), &st);
-            mode_while_written = st.st_mode & 07777;
-            return std::fclose(fp);
-        };
-        EXPECT_EQ(G_write_key_value_file((dir + "/link").c_str(), kv, &stat), 0);
-    }
+    const tovak::FileOps saved = tovak::file_ops;
+    tovak::file_ops.close = [](std::FILE *fp) {
+        struct stat st {};
+        ::fstat(fileno(fp), &st);
+        mode_while_written = st.st_mode & 07777;
+        return std::fclose(fp);
+    };
+    EXPECT_EQ(G_write_key_value_file((dir + "/link").c_str(), kv, &stat), 0);
+    tovak::file_ops = saved;
     EXPECT_EQ(stat, 0);
     EXPECT_EQ(mode_while_written, 0640u);
     G_free_key_value(kv);
@@ -392,30 +381,18 @@ TEST_F(KeyValueFile, FailedWriteLeavesOldFileIntact) {
         std::string target;
         Pairs pairs;
         int want;
-        void (*arrange)();
+        FileCall fail;    // the first call of this kind fails (any: none)
+        bool small_disk;  // the disk fills part-way
     };
     const Case cases[] = {
-        {"the temporary file cannot be made", file, many, -3,
-         [] { tovak::file_ops.open = [](const char *, const char *) -> std::FILE * { return nullptr; }; }},
-        {"the close fails", file, many, -4,
-         [] {
-             tovak::file_ops.close = [](std::FILE *fp) {
-                 std::fclose(fp);
-                 return EOF;
-             };
-         }},
-        {"the disk fills part-way", file, many, -4,
-         [] {
-             std::signal(SIGXFSZ, SIG_IGN);
-             struct rlimit lim {};
-             getrlimit(RLIMIT_FSIZE, &lim);
-             lim.rlim_cur = 1000;
-             setrlimit(RLIMIT_FSIZE, &lim);
-         }},
-        {"a pair is refused", file, {{"a", "1"}, {"b:c", "2"}}, -4, [] {}},
-        {"the target is a directory", dir + "/sub", {{"a", "1"}}, -3,
-         [] {}},
-        {"the directory is missing", dir + "/none/file", {{"a", "1"}}, -3, [] {}},
+        {"the temporary file cannot be made", file, many, -3, FileCall::open, false},
+        {"the write fails", file, many, -4, FileCall::write, false},
+        {"the close fails", file, many, -4, FileCall::close, false},
+        {"the rename fails", file, many, -4, FileCall::rename, false},
+        {"the disk fills part-way", file, many, -4, FileCall::any, true},
+        {"a pair is refused", file, {{"a", "1"}, {"b:c", "2"}}, -4, FileCall::any, false},
+        {"the target is a directory", dir + "/sub", {{"a", "1"}}, -3, FileCall::any, false},
+        {"the directory is missing", dir + "/none/file", {{"a", "1"}}, -3, FileCall::any, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -426,12 +403,20 @@ TEST_F(KeyValueFile, FailedWriteLeavesOldFileIntact) {
         int stat = 0;
         int result;
         {
-            FileOpsOverride guard(tovak::file_ops);
+            std::optional<FailFiles> fail;
+            if (c.fail != FileCall::any)
+                fail.emplace(1, c.fail);
             struct rlimit saved {};
             getrlimit(RLIMIT_FSIZE, &saved);
-            c.arrange();
+            if (c.small_disk) {
+                std::signal(SIGXFSZ, SIG_IGN);
+                struct rlimit lim = saved;
+                lim.rlim_cur = 1000;
+                setrlimit(RLIMIT_FSIZE, &lim);
+            }
             result = G_write_key_value_file(c.target.c_str(), kv, &stat);
             setrlimit(RLIMIT_FSIZE, &saved);
+            EXPECT_TRUE(!fail || fail->fired());
         }
         EXPECT_EQ(result, 1);
         EXPECT_EQ(stat, c.want);
@@ -472,8 +457,7 @@ TEST_F(KeyValueFile, UpdateRewritesTheWholeFile) {
     EXPECT_EQ(G_update_key_value_file((dir + "/missing").c_str(), "a", "1"), -1);
     EXPECT_FALSE(fs::exists(dir + "/missing"));
     {
-        FileOpsOverride guard(tovak::file_ops);
-        tovak::file_ops.open = [](const char *, const char *) -> std::FILE * { return nullptr; };
+        FailFiles fail(1, FileCall::open);
         EXPECT_EQ(G_update_key_value_file(file.c_str(), "title", "x"), -3);
     }
     EXPECT_EQ(TestDb::slurp(file), before);

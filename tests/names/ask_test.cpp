@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "capture.hpp"
 #include "gis.h"
 #include "testdb.hpp"
 
+using tovak::testing::Capture;
 using tovak::testing::TestDb;
 
 namespace {
@@ -91,11 +93,10 @@ TEST_F(AskTest, AnswersRefusalsAndReasons) {
     for (const Case &c : cases) {
         feed_stdin(c.input);
         std::unique_ptr<char[]> name(new char[GNAME_MAX]); // exact size: overruns show
-        testing::internal::CaptureStderr();
-        testing::internal::CaptureStdout();
+        Capture err_capture, out_capture(STDOUT_FILENO);
         const char *got = c.ask(name.get());
-        std::string out = testing::internal::GetCapturedStdout();
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string out = out_capture.take();
+        std::string err = err_capture.take();
         if (c.mapset)
             EXPECT_STREQ(got, c.mapset) << c.what;
         else
@@ -110,9 +111,9 @@ TEST_F(AskTest, LongestNameFitsAndPromptShowsTheCallersText) {
     const std::string longest(GNAME_MAX - 1, 'n');
     feed_stdin(longest + "\n");
     std::unique_ptr<char[]> name(new char[GNAME_MAX]);
-    testing::internal::CaptureStderr();
+    Capture err_capture;
     EXPECT_STREQ(G_ask_new("Where shall the roads go?", name.get(), "dig", "vector"), "user1");
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = err_capture.take();
     EXPECT_EQ(name.get(), longest);
     EXPECT_EQ(err.rfind("Where shall the roads go?\n", 0), 0u) << err;
 }
@@ -123,9 +124,9 @@ TEST_F(AskTest, RepeatedWrongAnswersEndTheQuestion) {
         input += "lakes\n";
     feed_stdin(input);
     char name[GNAME_MAX];
-    testing::internal::CaptureStderr();
+    Capture err_capture;
     EXPECT_EQ(G_ask_old("", name, "dig", "vector"), nullptr);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = err_capture.take();
     EXPECT_NE(err.find("No valid answer after 10 tries"), std::string::npos);
     EXPECT_STREQ(name, "");
     // Exactly ten answers were consumed; the rest is the program's.
@@ -150,9 +151,9 @@ TEST_F(AskTest, VectorPromptsUseTheVectorElement) {
     for (const Case &c : cases) {
         feed_stdin(c.input);
         char name[GNAME_MAX];
-        testing::internal::CaptureStderr();
+        Capture err_capture;
         EXPECT_STREQ(c.ask("Vector map", name), c.mapset) << c.input;
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string err = err_capture.take();
         EXPECT_NE(err.find("vector"), std::string::npos) << err;
     }
 }
@@ -161,10 +162,10 @@ TEST_F(AskTest, AnsweredMapsetStaysWhatItWas) {
     // A program asks for two maps and uses both answers afterwards.
     feed_stdin("rivers\nroads\n");
     char first[GNAME_MAX], second[GNAME_MAX];
-    testing::internal::CaptureStderr();
+    Capture quiet;
     const char *m1 = G_ask_old("", first, "dig", "vector");
     const char *m2 = G_ask_old("", second, "dig", "vector");
-    testing::internal::GetCapturedStderr();
+    quiet.take();
     EXPECT_STREQ(m1, "PERMANENT");
     EXPECT_STREQ(m2, "user1");
     EXPECT_EQ(m1, G_find_vector("rivers", "")); // the one stored name

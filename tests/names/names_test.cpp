@@ -5,7 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "capture.hpp"
 #include "gis.h"
+
+using tovak::testing::Capture;
 
 namespace {
 
@@ -135,9 +138,9 @@ TEST(LegalFilename, ResultsAndMessages) {
         {"a\tb/c", -1, bad('\t')}, // only the first offending byte
     };
     for (const Case &c : cases) {
-        testing::internal::CaptureStderr();
+        Capture err;
         int got = G_legal_filename(c.name.c_str());
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.name;
+        EXPECT_EQ(err.take(), c.message) << c.name;
         EXPECT_EQ(got, c.want) << c.name;
     }
 }
@@ -163,12 +166,12 @@ TEST(NameChecks, FailuresGiveTheTextAndTheRuleBroken) {
     };
     for (const Case &c : cases) {
         char name[GNAME_MAX], mapset[GMAPSET_MAX];
-        testing::internal::CaptureStderr();
+        Capture quiet;
         int got = std::string(c.check) == "legal" ? G_legal_filename(c.input.c_str())
                   : std::string(c.check) == "at"
                       ? G__name_is_fully_qualified(c.input.c_str(), name, mapset)
                       : G__name_in_mapset(c.input.c_str(), name, mapset);
-        testing::internal::GetCapturedStderr();
+        quiet.take();
         EXPECT_LE(got, 0) << c.input;
         EXPECT_NE(std::strstr(G_last_error(), c.reason), nullptr)
             << c.input << ": " << G_last_error();
@@ -185,8 +188,7 @@ TEST(LegalFilename, EveryByteFollowsTheRule) {
     for (int byte = 1; byte < 256; ++byte) {
         const bool legal = byte >= 0x21 && byte <= 0x7e && byte != '/' && byte != '"' && byte != '\'';
         const std::string name = std::string("x") + static_cast<char>(byte);
-        testing::internal::CaptureStderr();
+        Capture quiet;
         EXPECT_EQ(G_legal_filename(name.c_str()), legal ? 1 : -1) << "byte " << byte;
-        testing::internal::GetCapturedStderr();
     }
 }

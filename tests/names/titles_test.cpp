@@ -8,9 +8,12 @@
 
 #include "P_site.h"
 #include "gis.h"
+#include "memstream.hpp"
 #include "testdb.hpp"
 
 using tovak::testing::TestDb;
+using tovak::testing::text_written;
+using tovak::testing::TextReader;
 
 namespace {
 
@@ -23,16 +26,10 @@ std::string take(char *s) {
 
 // A header read from text through a real stream.
 int read_head(const std::string &text, Site_list_head &head, std::string *rest = nullptr) {
-    FILE *fp = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
-    if (text.empty())
-        fp = std::fopen("/dev/null", "r");
-    int status = G_site_get_head(fp, &head);
-    if (rest) {
-        rest->clear();
-        for (int c; (c = std::getc(fp)) != EOF;)
-            *rest += static_cast<char>(c);
-    }
-    std::fclose(fp);
+    TextReader in(text);
+    int status = G_site_get_head(in.get(), &head);
+    if (rest)
+        *rest = in.rest();
     return status;
 }
 
@@ -87,16 +84,14 @@ TEST(SiteHead, RoundTripLeavesTheStreamAtTheRecords) {
     const Site_list_head full = {name, title, desc, form, labels, stime};
     const Site_list_head sparse = {nullptr, title, nullptr, nullptr, nullptr, nullptr};
     for (const Site_list_head *in : {&full, &sparse}) {
-        char *text = nullptr;
-        size_t size = 0;
-        FILE *out = open_memstream(&text, &size);
-        ASSERT_EQ(G_site_put_head(out, in), 0);
-        std::fputs("10|20|#1 well\n", out);
-        std::fclose(out);
+        const std::string text = text_written([&](FILE *out) {
+            EXPECT_EQ(G_site_put_head(out, in), 0);
+            std::fputs("10|20|#1 well\n", out);
+        });
 
         Site_list_head head;
         std::string rest;
-        ASSERT_EQ(read_head(std::string(text, size), head, &rest), 0) << text;
+        ASSERT_EQ(read_head(text, head, &rest), 0) << text;
         const char *want[] = {in->name, in->title, in->desc, in->form, in->labels, in->stime};
         const char *got[] = {head.name, head.title, head.desc, head.form, head.labels, head.stime};
         for (int i = 0; i < 6; ++i) {
@@ -107,20 +102,14 @@ TEST(SiteHead, RoundTripLeavesTheStreamAtTheRecords) {
         }
         EXPECT_EQ(rest, "10|20|#1 well\n");
         release(head);
-        std::free(text);
     }
 }
 
 TEST(SiteHead, WrittenTextIsTheDocumentedFormat) {
     char name[] = "wells", title[] = "Wells";
     const Site_list_head in = {name, title, nullptr, nullptr, nullptr, nullptr};
-    char *text = nullptr;
-    size_t size = 0;
-    FILE *out = open_memstream(&text, &size);
-    ASSERT_EQ(G_site_put_head(out, &in), 0);
-    std::fclose(out);
-    EXPECT_EQ(std::string(text, size), "site list header\nname|wells\ntitle|Wells\nend of header\n");
-    std::free(text);
+    const std::string text = text_written([&](FILE *out) { EXPECT_EQ(G_site_put_head(out, &in), 0); });
+    EXPECT_EQ(text, "site list header\nname|wells\ntitle|Wells\nend of header\n");
 }
 
 TEST(SiteHead, DamagedOrMissingHeaders) {
@@ -168,13 +157,8 @@ TEST(SiteHead, WriterRefusesWhatCannotBeReadBack) {
         {nullptr, plain, huge.data(), nullptr, nullptr, nullptr},
     };
     for (const Site_list_head &in : refused) {
-        char *text = nullptr;
-        size_t size = 0;
-        FILE *out = open_memstream(&text, &size);
-        EXPECT_EQ(G_site_put_head(out, &in), -1);
-        std::fclose(out);
-        EXPECT_EQ(size, 0u) << "nothing written";
-        std::free(text);
+        const std::string text = text_written([&](FILE *out) { EXPECT_EQ(G_site_put_head(out, &in), -1); });
+        EXPECT_EQ(text, "") << "nothing written";
     }
     // A write that fails is reported.
     const Site_list_head in = {plain, plain, nullptr, nullptr, nullptr, nullptr};

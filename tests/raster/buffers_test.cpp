@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "files.hpp"
 #include "gis.h"
 #include "raster.hpp"
 #include "raster_fixture.hpp"
@@ -116,14 +117,14 @@ TEST(RowBuffers, ZeroingClearsTheWindowColumnsOnly) {
 
 namespace {
 
-// The write(2) under G_write_zeros, scripted: each call is recorded and
-// answered by the next entry of `script` (> 0: write at most that many
-// bytes, 0: write all, -errno: fail), then writes all.
+// The file layer's write under G_write_zeros, scripted: each call is
+// recorded and answered by the next entry of `script` (> 0: write at most
+// that many bytes, 0: write all, -errno: fail), then writes all.
 std::vector<std::size_t> calls;
 std::vector<int> script;
 std::size_t zero_bytes_out;
 
-ssize_t scripted_write(int, const void *buf, std::size_t n) {
+ssize_t scripted_write(int, const void *buf, std::size_t n, off_t) {
     calls.push_back(n);
     int step = calls.size() <= script.size() ? script[calls.size() - 1] : 0;
     if (step < 0) {
@@ -138,13 +139,14 @@ ssize_t scripted_write(int, const void *buf, std::size_t n) {
 }
 
 struct ScriptedWrite {
+    tovak::FileOps saved = tovak::file_ops;
     explicit ScriptedWrite(std::vector<int> s) {
         calls.clear();
         script = std::move(s);
         zero_bytes_out = 0;
-        tovak::raster::write_fn = scripted_write;
+        tovak::file_ops.write = scripted_write;
     }
-    ~ScriptedWrite() { tovak::raster::write_fn = ::write; }
+    ~ScriptedWrite() { tovak::file_ops = saved; }
 };
 
 }  // namespace
@@ -204,4 +206,5 @@ TEST(WriteZeros, RealFiles) {
         ::close(full);
     }
     EXPECT_EQ(G_write_zeros(-1, 10), -1) << "a closed descriptor";
+    EXPECT_STREQ(G_last_error(), "cannot write zeros to descriptor -1: Bad file descriptor");
 }

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "G.h"
+#include "capture.hpp"
+#include "fail_files.hpp"
 #include "files.hpp"
 #include "gis.h"
 #include "map_versions.hpp"
@@ -49,16 +51,6 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr RASTER_MAP_TYPE types[] = {CELL_TYPE, FCELL_TYPE, DCELL_TYPE};
 
 double value(int r, int c) { return r == 2 ? NaN : (c % 5 == 3 ? NaN : 100.5 * r - 7 * c + 0.25); }
-
-Cell_head header_of(const char *name) {
-    Cell_head h{};
-    FILE *fp = G_fopen_old("cellhd", name, "");
-    if (fp) {
-        G__read_Cell_head(fp, &h, 1);
-        std::fclose(fp);
-    }
-    return h;
-}
 
 std::string le32(std::uint32_t v) { return std::string(reinterpret_cast<const char *>(&v), 4); }
 
@@ -356,26 +348,64 @@ TEST(RasterFormat, DamagedCompressedFilesAndClaimedSizes) {
     G_close_cell(fd);
 }
 
-// A reclass that fails leaves the old map whole (it used to replace the
-// data first and report -1 with the old map gone).
-TEST(RasterFormat, AFailedReclassLeavesTheOldMapWhole) {
-    TestDb db;
-    ASSERT_TRUE(write_version("base", versions[B]));
-    ASSERT_TRUE(write_version("m", versions[A]));
-    for (int fail_at : {0, 1}) {
-        static int closes;
-        static int failing;
-        closes = 0;
-        failing = fail_at;
-        auto saved = tovak::file_ops;
-        tovak::file_ops.close = [](std::FILE *fp) {
-            std::fclose(fp);
-            return closes++ == failing ? EOF : 0;
-        };
-        EXPECT_EQ(G_put_reclass("m", "base", ""), -1) << "close " << fail_at << " fails";
-        tovak::file_ops = saved;
-        EXPECT_EQ(version_of("m"), A);
+// Each call of the file operations that a map's writer makes fails in
+// turn (the opens, the writes of the rows and of the header, the closes,
+// the renames): the map is then the old map whole, or none when there was
+// none, and the failure is reported with its cause - except a failed
+// rename of the header once the new data is in place, after which the map
+// is the new map whole and only a warning tells.  A reclass goes in place
+// the same way (it used to replace the data first and report -1 with the
+// old map gone).
+TEST(RasterFormat, EachFailedFileCallLeavesAWholeMap) {
+    struct Case {
+        const char *what;
+        bool had_map;
+        bool (*write)();
+        int new_version;
+    };
+    const Case cases[] = {
+        {"a new map over an old one", true, [] { return write_version("m", versions[B]); }, B},
+        {"a first map", false, [] { return write_version("m", versions[B]); }, B},
+        {"a reclass over an old map", true, [] { return G_put_reclass("m", "base", "") == 1; }, B},
+        {"a first reclass", false, [] { return G_put_reclass("m", "base", "") == 1; }, B},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        long failed = fail_each_call([&](long k) {
+            TestDb db;
+            EXPECT_TRUE(write_version("base", versions[B]));
+            if (c.had_map) {
+                EXPECT_TRUE(write_version("m", versions[A]));
+            }
+            Capture err;
+            bool ok;
+            FileCall failed_call;
+            {
+                FailFiles fail(k);
+                ok = c.write();
+                failed_call = fail.fired_at();
+            }
+            const std::string warning = err.take();
+            const std::string reason = G_last_error();
+            if (failed_call == FileCall::any) {
+                EXPECT_TRUE(ok) << "with nothing failed";
+                return false;
+            }
+            SCOPED_TRACE("call " + std::to_string(k) + " failed");
+            const int old_version = c.had_map ? A : -1;
+            if (ok) {
+                EXPECT_TRUE(c.had_map && failed_call == FileCall::rename);
+                EXPECT_EQ(warning, "WARNING: Unable to create header file for [m]\n");
+                EXPECT_EQ(version_of("m"), c.new_version);
+            } else {
+                EXPECT_NE(reason.find(std::strerror(EIO)), std::string::npos) << reason;
+                EXPECT_EQ(version_of("m"), old_version);
+            }
+            for (const char *element : {"cell", "cellhd"})
+                for (const auto &e : std::filesystem::directory_iterator(db.path(element)))
+                    EXPECT_NE(e.path().filename().string().rfind(".tvk-", 0), 0u) << e.path();
+            return true;
+        });
+        EXPECT_GE(failed, 6);
     }
-    EXPECT_EQ(G_put_reclass("m", "base", ""), 1);
-    EXPECT_EQ(version_of("m"), B);
 }

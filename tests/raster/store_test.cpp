@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "G.h"
+#include "fail_files.hpp"
 #include "files.hpp"
 #include "gis.h"
 #include "raster_fixture.hpp"
@@ -40,17 +41,6 @@ double cell_at(const std::vector<unsigned char> &buf, RASTER_MAP_TYPE type, int 
     if (type == FCELL_TYPE)
         return *static_cast<const FCELL *>(p);
     return *static_cast<const DCELL *>(p);
-}
-
-Cell_head header_of(const char *name) {
-    Cell_head h{};
-    FILE *fp = G_fopen_old("cellhd", name, "");
-    EXPECT_NE(fp, nullptr);
-    if (fp) {
-        EXPECT_EQ(G__read_Cell_head(fp, &h, 1), 1);
-        std::fclose(fp);
-    }
-    return h;
 }
 
 }  // namespace
@@ -205,17 +195,14 @@ TEST(RasterStore, AFailedWriteLeavesTheOldMapIntact) {
     G_set_window(&w);
     write_map("m", CELL_TYPE, [](int r, int c) { return r + c; });
 
-    auto saved = tovak::file_ops;
-    tovak::file_ops.close = [](std::FILE *fp) {
-        std::fclose(fp);
-        return EOF;
-    };
-    int fd = G_open_raster_new("m", CELL_TYPE);
-    ASSERT_GE(fd, 0);
-    const CELL row[2] = {9, 9};
-    G_put_raster_row(fd, row, CELL_TYPE);
-    EXPECT_EQ(G_close_cell(fd), -1);
-    tovak::file_ops = saved;
+    {
+        FailFiles closes(1, FileCall::close, EIO, true);
+        int fd = G_open_raster_new("m", CELL_TYPE);
+        ASSERT_GE(fd, 0);
+        const CELL row[2] = {9, 9};
+        G_put_raster_row(fd, row, CELL_TYPE);
+        EXPECT_EQ(G_close_cell(fd), -1);
+    }
     EXPECT_TRUE(has(G_last_error(), "cannot write raster map <m@user1>: cannot write <")) << G_last_error();
 
     EXPECT_EQ(read_map("m"), (std::vector<std::vector<double>>{{0, 1}, {1, 2}}));
@@ -239,15 +226,12 @@ TEST(RasterStore, AMapThatCannotBeCreatedGivesMinusOne) {
     EXPECT_TRUE(has(G_last_error(), "not a directory")) << G_last_error();
     std::filesystem::remove(db.path("cell"));
 
-    auto saved = tovak::file_ops;
-    tovak::file_ops.open = [](const char *, const char *) -> std::FILE * {
-        errno = EROFS;
-        return nullptr;
-    };
-    EXPECT_EQ(G_open_raster_new("m", CELL_TYPE), -1);
+    {
+        FailFiles read_only(1, FileCall::open, EROFS);
+        EXPECT_EQ(G_open_raster_new("m", CELL_TYPE), -1);
+    }
     EXPECT_TRUE(has(G_last_error(), "cannot create raster map <m@user1>: cannot write <")) << G_last_error();
     EXPECT_TRUE(has(G_last_error(), std::strerror(EROFS))) << G_last_error();
-    tovak::file_ops = saved;
     EXPECT_EQ(G_find_cell("m", ""), nullptr);
 }
 

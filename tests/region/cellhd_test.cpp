@@ -7,31 +7,21 @@
 #include <filesystem>
 #include <string>
 
+#include "capture.hpp"
+#include "cell_head.hpp"
+#include "fail_files.hpp"
 #include "files.hpp"
 #include "gis.h"
 #include "guard.hpp"
+#include "memstream.hpp"
 #include "testdb.hpp"
 
-using tovak::testing::TestDb;
+using namespace tovak::testing;
 
 namespace {
 
-struct Cell_head example_header() {
-    struct Cell_head h {};
-    h.proj = 1;
-    h.zone = 0;
-    h.north = 250;
-    h.south = 100;
-    h.east = 400;
-    h.west = 100;
-    h.cols = 24;
-    h.rows = 15;
-    h.ew_res = 12.5;
-    h.ns_res = 10;
-    h.format = 0;
-    h.compressed = 1;
-    return h;
-}
+// The header of example_text.
+struct Cell_head example_header() { return grid(15, 24).res(10, 12.5).corner(250, 100).proj(1, 0).format(0, 1); }
 
 const char *const example_text =
     "proj:       1\n"
@@ -48,25 +38,8 @@ const char *const example_text =
     "compressed: 1\n";
 
 std::string write_to_string(const struct Cell_head &h, int flag) {
-    char *text = nullptr;
-    size_t size = 0;
-    FILE *fp = open_memstream(&text, &size);
-    EXPECT_EQ(G__write_Cell_head(fp, &h, flag), 1);
-    std::fclose(fp);
-    std::string s(text, size);
-    std::free(text);
-    return s;
+    return text_written([&](FILE *fp) { EXPECT_EQ(G__write_Cell_head(fp, &h, flag), 1); });
 }
-
-// Makes the next file the writers open a stream on /dev/full, so that the
-// writes fail when the stream is flushed.
-struct FullDisk {
-    tovak::FileOps saved = tovak::file_ops;
-    FullDisk() {
-        tovak::file_ops.open = [](const char *, const char *) { return std::fopen("/dev/full", "w"); };
-    }
-    ~FullDisk() { tovak::file_ops = saved; }
-};
 
 }  // namespace
 
@@ -179,9 +152,9 @@ TEST(PutCellhd, RefusedNamesWarnAndCreateNothing) {
     TestDb db;
     struct Cell_head h = example_header();
     for (const char *name : {"../x", "a/b", "", ".hidden", "sp ace", "\x80name"}) {
-        testing::internal::CaptureStderr();
+        Capture err;
         EXPECT_EQ(G_put_cellhd(name, &h), -1) << name;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        EXPECT_EQ(err.take(),
                   std::string("WARNING: Unable to create header file for [") + name + "]\n");
     }
     EXPECT_FALSE(std::filesystem::exists(db.root() + "/demo/user1/x"));
@@ -193,9 +166,9 @@ TEST(PutCellhd, PercentInNameIsPrintedAsItIs) {
     TestDb db;
     struct Cell_head h = example_header();
     std::filesystem::create_directories(db.path("cellhd/%s%n"));  // a directory where the file goes
-    testing::internal::CaptureStderr();
+    Capture err;
     EXPECT_EQ(G_put_cellhd("%s%n", &h), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(err.take(),
               "WARNING: Unable to create header file for [%s%n]\n");
 }
 
@@ -207,14 +180,16 @@ TEST(PutCellhd, FailedWriteIsReportedAndWindowTooSilently) {
     struct Cell_head other = h;
     other.rows = 99;
     {
-        FullDisk full;
-        testing::internal::CaptureStderr();
+        // The disk is full: the write of the text into the temporary file
+        // beside the old one fails.
+        FailFiles full(1, FileCall::write, ENOSPC, true);
+        Capture err;
         EXPECT_EQ(G_put_cellhd("elev", &other), -1);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "WARNING: Unable to create header file for [elev]\n");
-        testing::internal::CaptureStderr();
+        EXPECT_EQ(err.take(), "WARNING: Unable to create header file for [elev]\n");
+        Capture quiet;
         EXPECT_EQ(G_put_window(&other), -1);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(quiet.take(), "");
+        EXPECT_EQ(full.calls(), 2);
     }
     // The files are replaced whole or not at all: the old text is intact,
     // and no temporary file is left beside it.
@@ -230,20 +205,14 @@ TEST(PutCellhd, FailedWriteIsReportedAndWindowTooSilently) {
 TEST(PutCellhd, AFailedWriteNamesTheFileAndTheCause) {
     TestDb db;
     struct Cell_head h = example_header();
-    tovak::FileOps saved = tovak::file_ops;
-    // The disk fills up at the close, when the buffered text goes out.
-    tovak::file_ops.close = [](std::FILE *fp) {
-        std::fclose(fp);
-        errno = ENOSPC;
-        return EOF;
-    };
-    testing::internal::CaptureStderr();
+    // The disk fills up at the close.
+    FailFiles full(1, FileCall::close, ENOSPC, true);
+    Capture err;
     int cellhd = G_put_cellhd("elev", &h);
     std::string cellhd_reason = G_last_error();
     int window = G_put_window(&h);
     std::string window_reason = G_last_error();
-    tovak::file_ops = saved;
-    testing::internal::GetCapturedStderr();
+    err.take();
     EXPECT_EQ(cellhd, -1);
     EXPECT_EQ(cellhd_reason, "cannot write <" + db.path("cellhd/elev") + ">: No space left on device");
     EXPECT_EQ(window, -1);
@@ -292,11 +261,9 @@ TEST(ReadCellHead, RefusesDamagedText) {
     };
     for (const Case &c : cases) {
         tovak::set_reason("before");
-        FILE *fp = fmemopen(const_cast<char *>(c.text.data()), c.text.size(), "r");
         struct Cell_head h {};
         h.rows = -5;
-        int got = G__read_Cell_head(fp, &h, c.is_cellhd);
-        std::fclose(fp);
+        int got = G__read_Cell_head(TextReader(c.text).get(), &h, c.is_cellhd);
         EXPECT_EQ(got, c.want) << c.text;
         if (got != 1) {
             EXPECT_EQ(h.rows, -5) << "record changed on failure";
@@ -309,16 +276,7 @@ TEST(ReadCellHead, RefusesDamagedText) {
 
 TEST(ReadCellHead, LatLonRoundTrip) {
     TestDb db;
-    struct Cell_head h {};
-    h.proj = PROJECTION_LL;
-    h.north = 47.25;
-    h.south = -33.5;
-    h.east = 179.75;
-    h.west = -179.125;
-    h.ew_res = 0.125;
-    h.ns_res = 0.0125;
-    h.rows = 6460;
-    h.cols = 2871;
+    struct Cell_head h = grid(6460, 2871).res(0.0125, 0.125).corner(47.25, -179.125).proj(PROJECTION_LL, 0);
     ASSERT_EQ(G_put_window(&h), 1);
     struct Cell_head back {};
     ASSERT_EQ(G_get_window(&back), 1);
@@ -425,10 +383,8 @@ TEST(ReadCellHead, LatLonDegreesWrittenByHand) {
     for (const Case &c : cases) {
         std::string text = ll_window_with(c.label, c.text);
         ASSERT_FALSE(text.empty()) << c.label;
-        FILE *fp = fmemopen(text.data(), text.size(), "r");
         struct Cell_head h {};
-        int got = G__read_Cell_head(fp, &h, 0);
-        std::fclose(fp);
+        int got = G__read_Cell_head(TextReader(text).get(), &h, 0);
         EXPECT_EQ(got, c.ok ? 1 : -1) << c.label << " " << c.text;
         if (c.ok && got == 1) {
             EXPECT_DOUBLE_EQ(member(h, c.label), c.want) << c.label << " " << c.text;
@@ -475,9 +431,7 @@ TEST(ReadCellHead, DecimalDegreesOnlyUnderLatLon) {
     for (const char *north : {"45.5", "45.5N"}) {
         std::string text = good;
         text.replace(text.find("250"), 3, north);
-        FILE *fp = fmemopen(text.data(), text.size(), "r");
         struct Cell_head h {};
-        EXPECT_EQ(G__read_Cell_head(fp, &h, 0), north[4] ? -1 : 1) << north;
-        std::fclose(fp);
+        EXPECT_EQ(G__read_Cell_head(TextReader(text).get(), &h, 0), north[4] ? -1 : 1) << north;
     }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "cell_head.hpp"
 #include "gis.h"
 #include "testdb.hpp"
 
@@ -11,22 +12,10 @@ using tovak::testing::TestDb;
 
 namespace {
 
-struct Cell_head window(double north, double south, double east, double west, int rows, int cols,
-                        double ns_res, double ew_res) {
-    struct Cell_head w {};
-    w.proj = 1;
-    w.zone = 13;
-    w.format = 2;
-    w.compressed = 1;
-    w.north = north;
-    w.south = south;
-    w.east = east;
-    w.west = west;
-    w.rows = rows;
-    w.cols = cols;
-    w.ns_res = ns_res;
-    w.ew_res = ew_res;
-    return w;
+// rows x cols cells from (0, 1000), with a zone, format and compression
+// that the fitting must keep.
+struct Cell_head window(int rows, int cols, double ns_res, double ew_res) {
+    return tovak::testing::grid(rows, cols).res(ns_res, ew_res).corner(1000, 0).proj(1, 13).format(2, 1);
 }
 
 void set_projection(int proj) {
@@ -45,10 +34,10 @@ TEST(AdjustWindowToBox, Table) {
         int rows, cols;
     };
     const Case cases[] = {
-        {window(1000, 0, 2000, 0, 100, 200, 10, 10), 50, 50, 40, 25, 50},   // the worked example
-        {window(1000, 0, 1000, 0, 100, 100, 10, 10), 50, 50, 20, 50, 50},   // equal candidates
-        {window(1000, 0, 1000, 0, 100, 50, 10, 20), 20, 40, 50, 20, 20},    // unequal resolutions
-        {window(1000, 0, 990, 0, 100, 99, 10, 10), 40, 33, 30, 33, 33},     // partial cell dropped
+        {window(100, 200, 10, 10), 50, 50, 40, 25, 50},  // the worked example
+        {window(100, 100, 10, 10), 50, 50, 20, 50, 50},  // equal candidates
+        {window(100, 50, 10, 20), 20, 40, 50, 20, 20},   // unequal resolutions
+        {window(100, 99, 10, 10), 40, 33, 30, 33, 33},   // partial cell dropped
     };
     for (const Case &c : cases) {
         struct Cell_head dst {};

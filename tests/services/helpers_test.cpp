@@ -17,6 +17,8 @@
 #include <limits>
 #include <string>
 
+#include "cell_head.hpp"
+#include "fail_files.hpp"
 #include "files.hpp"
 #include "gis.h"
 #include "guard.hpp"
@@ -26,6 +28,8 @@
 #include "text.hpp"
 #include "values.hpp"
 
+using tovak::testing::FailFiles;
+using tovak::testing::FileCall;
 using tovak::testing::TestDb;
 
 TEST(Helpers, SplitMapNameAtTheFirstAt) {
@@ -130,10 +134,7 @@ TEST(Helpers, FixedTextSizeHoldsTheLongestText) {
 }
 
 TEST(Helpers, CellHeadTextHasTenOrTwelveLines) {
-    Cell_head h{};
-    h.proj = 1;
-    h.north = 250;
-    h.ew_res = 12.5;
+    const Cell_head h = tovak::testing::grid(15, 24).res(10, 12.5).corner(250, 100).proj(1, 0);
     const std::string window = tovak::cell_head_text(h, false);
     const std::string header = tovak::cell_head_text(h, true);
     EXPECT_EQ(std::count(window.begin(), window.end(), '\n'), 10);
@@ -154,25 +155,16 @@ TEST(Helpers, ReplaceFileEndsInOneOfThreeWays) {
     EXPECT_EQ(tovak::replace_file("notes", "../n", "new\n"), tovak::Replaced::not_begun);
     EXPECT_STRNE(G_last_error(), "");
 
-    const tovak::FileOps saved = tovak::file_ops;
-    tovak::file_ops.close = [](std::FILE *fp) {
-        std::fclose(fp);
-        errno = EIO;
-        return EOF;
-    };
-    tovak::set_reason("%s", "");
-    EXPECT_EQ(tovak::replace_file("notes", "n", "new\n"), tovak::Replaced::not_written);
-    tovak::file_ops = saved;
-    EXPECT_STRNE(G_last_error(), "");
-    EXPECT_EQ(TestDb::slurp(db.path("notes/n")), "old\n");
-
-    // A full disk refuses a text longer than the stream's buffer at once.
-    tovak::file_ops.open = [](const char *, const char *) { return std::fopen("/dev/full", "w"); };
-    tovak::set_reason("%s", "");
-    EXPECT_EQ(tovak::replace_file("notes", "n", std::string(1 << 16, 'x')), tovak::Replaced::not_written);
-    tovak::file_ops = saved;
-    EXPECT_STRNE(G_last_error(), "");
-    EXPECT_EQ(TestDb::slurp(db.path("notes/n")), "old\n");
+    // A full disk (the write fails), a failed close, a failed rename.
+    for (FileCall call : {FileCall::write, FileCall::close, FileCall::rename}) {
+        tovak::set_reason("%s", "");
+        {
+            FailFiles fail(1, call, ENOSPC);
+            EXPECT_EQ(tovak::replace_file("notes", "n", std::string(1 << 16, 'x')), tovak::Replaced::not_written);
+        }
+        EXPECT_STRNE(G_last_error(), "");
+        EXPECT_EQ(TestDb::slurp(db.path("notes/n")), "old\n");
+    }
 
     EXPECT_EQ(tovak::replace_file("notes", "n", "new\n"), tovak::Replaced::done);
     EXPECT_EQ(TestDb::slurp(db.path("notes/n")), "new\n");

@@ -10,10 +10,13 @@
 
 #include "P_site.h"
 #include "gis.h"
+#include "memstream.hpp"
 #include "raster_fixture.hpp"
 #include "testdb.hpp"
 
 using tovak::testing::TestDb;
+using tovak::testing::text_written;
+using tovak::testing::TextReader;
 
 namespace {
 
@@ -57,22 +60,17 @@ std::string trimmed(const std::string &s) {
     return s.substr(first, s.find_last_not_of(space) - first + 1);
 }
 
-// A stream reading text; /dev/null for the empty text.
-std::FILE *open_text(std::string &text) {
-    return text.empty() ? std::fopen("/dev/null", "r") : fmemopen(text.data(), text.size(), "r");
-}
-
 }  // namespace
 
 TEST(LineEnds, GetlGivesEachLine) {
     for (const Case &c : cases) {
         std::string text = join(c.lines, no_prefix);
-        std::FILE *fp = open_text(text);
+        TextReader in(text);
+        std::FILE *fp = in.get();
         std::vector<std::string> got, want;
         char buf[64];
         while (G_getl(buf, sizeof buf, fp))
             got.push_back(buf);
-        std::fclose(fp);
         for (const Line &l : c.lines)
             want.push_back(l.text);
         EXPECT_EQ(got, want) << c.what;
@@ -82,9 +80,9 @@ TEST(LineEnds, GetlGivesEachLine) {
 TEST(LineEnds, KeyValueReaderGivesOnePairALine) {
     for (const Case &c : cases) {
         std::string text = join(c.lines, [](size_t i) { return "k" + std::to_string(i) + ": "; });
-        std::FILE *fp = open_text(text);
+        TextReader in(text);
+        std::FILE *fp = in.get();
         struct Key_Value *kv = G_fread_key_value(fp);
-        std::fclose(fp);
         ASSERT_NE(kv, nullptr) << c.what;
         ASSERT_EQ(kv->count, static_cast<int>(c.lines.size())) << c.what;
         for (int i = 0; i < kv->count; ++i) {
@@ -119,7 +117,8 @@ TEST(LineEnds, SiteHeaderTakesEachLineWhole) {
             std::string text = "site list header" + l.end + "title|" + l.text + l.end +
                                "end of header" + l.end + "10|20|#1\n";
             const bool damaged = !l.text.empty() && l.text.back() == '\r';
-            std::FILE *fp = open_text(text);
+            TextReader in(text);
+            std::FILE *fp = in.get();
             Site_list_head head;
             ASSERT_EQ(G_site_get_head(fp, &head), damaged ? -1 : 0) << c.what;
             if (!damaged) {
@@ -128,17 +127,11 @@ TEST(LineEnds, SiteHeaderTakesEachLineWhole) {
                 EXPECT_TRUE(G_getl(rest, sizeof rest, fp));
                 EXPECT_STREQ(rest, "10|20|#1") << c.what;
                 // What reads writes back as itself.
-                char *out = nullptr;
-                size_t size = 0;
-                std::FILE *w = open_memstream(&out, &size);
-                EXPECT_EQ(G_site_put_head(w, &head), 0) << c.what;
-                std::fclose(w);
-                EXPECT_EQ(std::string(out, size),
-                          "site list header\ntitle|" + l.text + "\nend of header\n");
-                std::free(out);
+                std::string out =
+                    text_written([&](std::FILE *w) { EXPECT_EQ(G_site_put_head(w, &head), 0) << c.what; });
+                EXPECT_EQ(out, "site list header\ntitle|" + l.text + "\nend of header\n");
                 G_free(head.title);
             }
-            std::fclose(fp);
 
             TestDb::write(db.path("site_lists/wells"), text);
             char *title = G_get_sites_title("wells", "user1");
@@ -166,10 +159,10 @@ TEST(LineEnds, CellHeaderLinesEndAtNewlineOnly) {
         std::string text;
         for (const std::string &l : lines)
             text += l + e.end;
-        std::FILE *fp = open_text(text);
+        TextReader in(text);
+        std::FILE *fp = in.get();
         struct Cell_head h{};
         EXPECT_EQ(G__read_Cell_head(fp, &h, 0), e.want) << e.what;
-        std::fclose(fp);
         if (e.want == 1) {
             EXPECT_EQ(h.north, 250.0) << e.what;
         }

@@ -9,49 +9,38 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "capture.hpp"
+#include "cell_head.hpp"
+#include "fail_files.hpp"
 #include "files.hpp"
 #include "gis.h"
+#include "guard.hpp"
+#include "memstream.hpp"
 #include "subprocess.hpp"
 #include "testdb.hpp"
 
 namespace fs = std::filesystem;
-using tovak::testing::TestDb;
+using namespace tovak::testing;
 
 namespace {
 
 constexpr uid_t nobody = 65534;
 
-struct Cell_head window_of(int rows) {
-    struct Cell_head h {};
-    h.proj = 1;
-    h.north = 250;
-    h.south = 100;
-    h.east = 400;
-    h.west = 100;
-    h.cols = 24;
-    h.rows = rows;
-    h.ew_res = 12.5;
-    h.ns_res = 10;
-    return h;
-}
+// The window of the old and new texts; rows tells them apart.
+struct Cell_head window_of(int rows) { return grid(rows, 24).res(10, 12.5).corner(250, 100).proj(1, 0); }
 
 std::string window_text(int rows, bool is_cellhd = false) {
-    char *text = nullptr;
-    size_t size = 0;
-    FILE *fp = open_memstream(&text, &size);
     struct Cell_head h = window_of(rows);
-    G__write_Cell_head(fp, &h, is_cellhd);
-    std::fclose(fp);
-    std::string s(text, size);
-    std::free(text);
-    return s;
+    return text_written([&](FILE *fp) { G__write_Cell_head(fp, &h, is_cellhd); });
 }
 
 struct stat stat_of(const std::string &path) {
@@ -447,6 +436,59 @@ TEST(Replace, NeverFollowsALinkForAnElementDirectory) {
     struct Cell_head w = window_of(15);
     EXPECT_EQ(G_put_cellhd("elev", &w), 0);
     EXPECT_EQ(TestDb::slurp(outside + "/cellhd/elev"), window_text(15, true));
+}
+
+// Each call of the file operations that a writer makes fails in turn (an
+// open, a write, a close, a rename), as a full disk or a failing device
+// would fail it: the writer reports the failure with its cause, and every
+// file keeps its old text, with no temporary file left.  The one failure
+// that is a success is the rename of a raster header once the new data is
+// in place: the old header is then stale, the map reads as the new one,
+// and a warning says that the header was not written.
+TEST(Replace, EachFailedFileCallLeavesTheOldFiles) {
+    for (const auto &w : writers()) {
+        if (std::string(w.what) == "G_fopen_new")
+            continue;  // its caller writes the file
+        SCOPED_TRACE(w.what);
+        long failed = fail_each_call([&](long k) {
+            TestDb db;
+            TestDb::write(db.path("WIND"), old_text);
+            TestDb::write(db.path("cellhd/base", "PERMANENT"), window_text(15, true));
+            for (const char *f : w.files)
+                TestDb::write(db.path(f), old_text);
+            tovak::set_reason("%s", "");
+            Capture err;
+            bool ok;
+            FileCall failed_call;
+            {
+                FailFiles fail(k);
+                ok = w.write();
+                failed_call = fail.fired_at();
+            }
+            const std::string warning = err.take();
+            const std::string reason = G_last_error();
+            if (failed_call == FileCall::any) {
+                EXPECT_TRUE(ok) << "with nothing failed";
+                return false;
+            }
+            SCOPED_TRACE("call " + std::to_string(k) + " failed");
+            if (ok) {
+                EXPECT_EQ(failed_call, FileCall::rename);
+                EXPECT_EQ(warning, "WARNING: Unable to create header file for [elev]\n");
+                EXPECT_NE(TestDb::slurp(db.path("cell/elev")), old_text);
+                EXPECT_EQ(TestDb::slurp(db.path("cellhd/elev")), old_text);
+            } else {
+                EXPECT_NE(reason.find(std::strerror(EIO)), std::string::npos) << reason;
+                for (const char *f : w.files)
+                    EXPECT_EQ(TestDb::slurp(db.path(f)), old_text) << f;
+            }
+            for (const char *f : w.files)
+                EXPECT_TRUE(no_temporary_left(fs::path(db.path(f)).parent_path())) << f;
+            return true;
+        });
+        // At least the open, the write, the close and the rename of one file.
+        EXPECT_GE(failed, 4);
+    }
 }
 
 // ------------------------------------------------------- crash safety

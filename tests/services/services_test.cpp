@@ -8,9 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "capture.hpp"
+#include "cell_head.hpp"
+#include "fail_files.hpp"
 #include "files.hpp"
 #include "gis.h"
 #include "guard.hpp"
+#include "memstream.hpp"
 #include "testdb.hpp"
 
 using tovak::testing::TestDb;
@@ -51,22 +55,20 @@ TEST(Text, StoreCopyStrip) {
 }
 
 TEST(Text, GetlReadsBoundedLines) {
-    std::string text = "one\r\ntwo\n0123456789abcdef\n\nlast";
-    FILE *fp = fmemopen(text.data(), text.size(), "r");
+    tovak::testing::TextReader in("one\r\ntwo\n0123456789abcdef\n\nlast");
     char buf[8];
     std::vector<std::string> got;
-    while (G_getl(buf, sizeof buf, fp))
+    while (G_getl(buf, sizeof buf, in.get()))
         got.push_back(buf);
-    std::fclose(fp);
     // A long line is cut, and its rest never becomes a line of its own.
     EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "0123456", "", "last"}));
     EXPECT_STREQ(buf, "");
 }
 
 TEST(Messages, WarningIsOneLineAndFatalExits) {
-    testing::internal::CaptureStderr();
+    tovak::testing::Capture err;
     G_warning("%s", "map [50%] done");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "WARNING: map [50%] done\n");
+    EXPECT_EQ(err.take(), "WARNING: map [50%] done\n");
     EXPECT_EXIT(G_fatal_error("no %s", "luck"), testing::ExitedWithCode(1), "^ERROR: no luck\n$");
 }
 
@@ -223,31 +225,28 @@ TEST(Guard, OutOfMemoryIsFatalOtherExceptionsAreFailures) {
 }
 
 // A location or mapset whose files cannot be written is not made at all:
-// the failure of the k-th file of each leaves nothing behind.
+// the failure of any one call on its files leaves nothing behind.
 TEST(MakeDatabase, AFailedFileLeavesNothingHalfMade) {
     TestDb db;
-    struct Cell_head region {};
-    region.rows = region.cols = 2;
-    region.north = region.east = 2;
-    region.ns_res = region.ew_res = 1;
+    struct Cell_head region = tovak::testing::grid(2, 2, 1, 2, 0).proj(0, 0);
     G_setenv("MAPSET", "PERMANENT");
     ASSERT_EQ(G_put_window(&region), 1);
-    static int opens, fail_at;
-    tovak::FileOps saved = tovak::file_ops;
-    tovak::file_ops.open = [](const char *path, const char *mode) -> std::FILE * {
-        return ++opens == fail_at ? nullptr : std::fopen(path, mode);
-    };
-    for (fail_at = 1; fail_at <= 2; ++fail_at) {
-        opens = 0;
-        EXPECT_EQ(G_make_location("fresh", &region), -1);
-        EXPECT_NE(std::string(G_last_error()).find("cannot write"), std::string::npos);
+    long failed = tovak::testing::fail_each_call([&](long k) {
+        tovak::testing::FailFiles fail(k);
+        const int made = G_make_location("fresh", &region);
+        EXPECT_EQ(made, fail.fired() ? -1 : 1);
+        if (!fail.fired())
+            return false;
+        EXPECT_NE(std::string(G_last_error()).find("cannot write"), std::string::npos) << G_last_error();
         EXPECT_FALSE(std::filesystem::exists(db.root() + "/fresh"));
+        return true;
+    });
+    EXPECT_GE(failed, 6) << "an open, a write and a close of each of two files";
+    {
+        tovak::testing::FailFiles fail(1, tovak::testing::FileCall::open);
+        EXPECT_EQ(G_make_mapset("user9"), -1);
+        EXPECT_NE(std::string(G_last_error()).find("cannot write"), std::string::npos);
     }
-    fail_at = 1;
-    opens = 0;
-    EXPECT_EQ(G_make_mapset("user9"), -1);
-    EXPECT_NE(std::string(G_last_error()).find("cannot write"), std::string::npos);
-    tovak::file_ops = saved;
     for (const auto &e : std::filesystem::recursive_directory_iterator(db.root()))
         EXPECT_EQ(e.path().filename().string().rfind(".tvk-", 0), std::string::npos) << e.path();
     EXPECT_EQ(G_make_mapset("user9"), 1);

@@ -1,32 +1,19 @@
-// raster_fixture.hpp - small helpers for the raster tests: a window, and
-// maps written from and read into plain vectors.
+// raster_fixture.hpp - small helpers for the raster tests: a window
+// (cell_head.hpp), and maps written from and read into plain vectors.
 #ifndef TOVAK_RASTER_FIXTURE_HPP
 #define TOVAK_RASTER_FIXTURE_HPP
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
+#include "cell_head.hpp"
 #include "gis.h"
 #include "testdb.hpp"
 
 namespace tovak::testing {
-
-// A window of rows x cols cells of res units, north-west corner at (west, north).
-inline Cell_head grid(int rows, int cols, double res = 10, double north = 1000, double west = 0) {
-    Cell_head w{};
-    w.rows = rows;
-    w.cols = cols;
-    w.proj = PROJECTION_UTM;
-    w.zone = 32;
-    w.ns_res = w.ew_res = res;
-    w.north = north;
-    w.south = north - rows * res;
-    w.west = west;
-    w.east = west + cols * res;
-    return w;
-}
 
 // Writes a DCELL map with the values f(row, col) (NaN for null) in the
 // current window, as cells of type.
@@ -57,6 +44,19 @@ inline std::vector<std::vector<DCELL>> read_map(const char *name, const char *ma
     }
     G_close_cell(fd);
     return out;
+}
+
+// The record in the header file of map name in the current mapset, as the
+// file has it.
+inline Cell_head header_of(const char *name) {
+    Cell_head h{};
+    FILE *fp = G_fopen_old("cellhd", name, "");
+    EXPECT_NE(fp, nullptr) << name;
+    if (fp) {
+        EXPECT_EQ(G__read_Cell_head(fp, &h, 1), 1) << name;
+        std::fclose(fp);
+    }
+    return h;
 }
 
 inline bool same(DCELL a, DCELL b) { return (std::isnan(a) && std::isnan(b)) || a == b; }

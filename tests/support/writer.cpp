@@ -11,22 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cell_head.hpp"
 #include "gis.h"
 
 namespace {
 
+// The window of the replacement tests, with its rows from the command line.
 struct Cell_head record(const char *rows) {
-    struct Cell_head h {};
-    h.proj = 1;
-    h.north = 250;
-    h.south = 100;
-    h.east = 400;
-    h.west = 100;
-    h.cols = 24;
-    h.rows = std::atoi(rows);
-    h.ew_res = 12.5;
-    h.ns_res = 10;
-    return h;
+    return tovak::testing::grid(std::atoi(rows), 24).res(10, 12.5).corner(250, 100).proj(1, 0);
 }
 
 int run(int argc, char **argv) {
