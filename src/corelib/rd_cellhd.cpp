@@ -114,6 +114,8 @@ int read_cell_head(FILE *fp, struct Cell_head *cellhd, int is_cellhd) {
 
 }  // namespace
 
+// The reader builds strings: running out of memory is the fatal error of
+// the allocators, never an exception in the caller.
 extern "C" int G__read_Cell_head(FILE *fp, struct Cell_head *cellhd, int is_cellhd) {
-    return read_cell_head(fp, cellhd, is_cellhd);
+    return tovak::guarded(-1, [&] { return read_cell_head(fp, cellhd, is_cellhd); });
 }
