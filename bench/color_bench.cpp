@@ -61,7 +61,8 @@ void make_table(Colors &c, Table table) {
         G_init_colors(&c);
         for (int i = 1; i <= 1000; ++i) {
             DCELL lo = i, hi = i + 1;
-            G_add_d_raster_color_rule(&lo, std::rand() & 255, 0, 0, &hi, 0, std::rand() & 255, 0, &c);
+            G_add_d_raster_color_rule(&lo, std::rand() & 255, 0, 0, &hi, 0, std::rand() & 255, 0,
+                                      &c);
         }
         break;
     }
@@ -245,7 +246,7 @@ struct PlainRule {
 
 template <class T>
 void plain_colors(const T *cells, int n, const std::vector<PlainRule> &rules, unsigned char *r,
-                   unsigned char *g, unsigned char *b, unsigned char *set) {
+                  unsigned char *g, unsigned char *b, unsigned char *set) {
     for (int i = 0; i < n; ++i) {
         double v = cells[i];
         r[i] = g[i] = b[i] = set[i] = 0;
@@ -288,7 +289,8 @@ void BM_egm96_ramp(benchmark::State &state) {
         for (int row = 0; row < grid.rows; ++row) {
             const T *p = cells.data() + static_cast<std::size_t>(row) * grid.cols;
             if (state.range(0) == 0)
-                G_lookup_raster_colors(p, r.data(), g.data(), b.data(), set.data(), grid.cols, &c, type);
+                G_lookup_raster_colors(p, r.data(), g.data(), b.data(), set.data(), grid.cols, &c,
+                                       type);
             else
                 plain_colors(p, grid.cols, plain, r.data(), g.data(), b.data(), set.data());
             benchmark::DoNotOptimize(r.data());
@@ -319,7 +321,8 @@ public:
         enter();
         int fd = G_open_raster_new("egm96", FCELL_TYPE);
         for (int row = 0; row < grid.rows; ++row)
-            G_put_raster_row(fd, grid.f.data() + static_cast<std::size_t>(row) * grid.cols, FCELL_TYPE);
+            G_put_raster_row(fd, grid.f.data() + static_cast<std::size_t>(row) * grid.cols,
+                             FCELL_TYPE);
         G_close_cell(fd);
 
         GDALDatasetH mem = GDALCreate(GDALGetDriverByName("MEM"), "", grid.cols, grid.rows, 1,
@@ -330,8 +333,8 @@ public:
                          const_cast<FCELL *>(grid.f.data()), grid.cols, grid.rows, GDT_Float32, 0,
                          0) == CE_None) {
             const char *tiff_options[] = {"COMPRESS=ZSTD", "TILED=YES", nullptr};
-            GDALDatasetH tif = GDALCreateCopy(GDALGetDriverByName("GTiff"), tiff,
-                                              mem, FALSE, const_cast<char **>(tiff_options), nullptr, nullptr);
+            GDALDatasetH tif = GDALCreateCopy(GDALGetDriverByName("GTiff"), tiff, mem, FALSE,
+                                              const_cast<char **>(tiff_options), nullptr, nullptr);
             if (tif != nullptr)
                 GDALClose(tif);
         }
@@ -375,20 +378,23 @@ void BM_egm96_relief(benchmark::State &state) {
     make_ramp(c, 4);
     std::vector<unsigned char> r(grid.cols), g(grid.cols), b(grid.cols), nulls(grid.cols);
     const char *argv[] = {"-of", "MEM", nullptr};
-    GDALDEMProcessingOptions *options = GDALDEMProcessingOptionsNew(const_cast<char **>(argv), nullptr);
+    GDALDEMProcessingOptions *options =
+        GDALDEMProcessingOptionsNew(const_cast<char **>(argv), nullptr);
     for (auto _ : state) {
         if (state.range(0) == 0) {
             int fd = G_open_cell_old("egm96", "");
             for (int row = 0; row < grid.rows; ++row)
-                if (G_get_raster_row_colors(fd, row, &c, r.data(), g.data(), b.data(), nulls.data()) != 0)
+                if (G_get_raster_row_colors(fd, row, &c, r.data(), g.data(), b.data(),
+                                            nulls.data()) != 0)
                     state.SkipWithError("cannot read a row");
             G_close_cell(fd);
             benchmark::DoNotOptimize(r.data());
         } else {
             GDALDatasetH src = GDALOpen(Egm96Maps::tiff, GA_ReadOnly);
-            GDALDatasetH out = src == nullptr ? nullptr
-                               : GDALDEMProcessing("", src, "color-relief", Egm96Maps::color_file,
-                                                   options, nullptr);
+            GDALDatasetH out = src == nullptr
+                                   ? nullptr
+                                   : GDALDEMProcessing("", src, "color-relief",
+                                                       Egm96Maps::color_file, options, nullptr);
             if (out == nullptr)
                 state.SkipWithError("GDAL cannot colour the grid");
             else
@@ -410,10 +416,14 @@ void register_egm96() {
         return;
     }
     auto ramp_args = [](benchmark::internal::Benchmark *b) {
-        b->ArgNames({"plain", "rules"})->ArgsProduct({{0, 1}, {4, 16}})->Unit(benchmark::kMillisecond);
+        b->ArgNames({"plain", "rules"})
+            ->ArgsProduct({{0, 1}, {4, 16}})
+            ->Unit(benchmark::kMillisecond);
     };
-    ramp_args(benchmark::RegisterBenchmark("BM_egm96_ramp<FCELL>", BM_egm96_ramp<FCELL, FCELL_TYPE>));
-    ramp_args(benchmark::RegisterBenchmark("BM_egm96_ramp<DCELL>", BM_egm96_ramp<DCELL, DCELL_TYPE>));
+    ramp_args(
+        benchmark::RegisterBenchmark("BM_egm96_ramp<FCELL>", BM_egm96_ramp<FCELL, FCELL_TYPE>));
+    ramp_args(
+        benchmark::RegisterBenchmark("BM_egm96_ramp<DCELL>", BM_egm96_ramp<DCELL, DCELL_TYPE>));
     benchmark::RegisterBenchmark("BM_egm96_relief", BM_egm96_relief)
         ->ArgNames({"gdal"})
         ->Arg(0)

@@ -22,8 +22,8 @@ void make_table(Colors &c) {
     G_init_colors(&c);
     for (int i = 0; i < 1000; ++i) {
         DCELL lo = i * 1.37, hi = lo + 1.37;
-        G_add_d_raster_color_rule(&lo, std::rand() & 255, std::rand() & 255, std::rand() & 255,
-                                  &hi, std::rand() & 255, std::rand() & 255, std::rand() & 255, &c);
+        G_add_d_raster_color_rule(&lo, std::rand() & 255, std::rand() & 255, std::rand() & 255, &hi,
+                                  std::rand() & 255, std::rand() & 255, std::rand() & 255, &c);
     }
     G_set_null_value_color(0, 191, 191, &c);
     G_set_default_color(9, 9, 9, &c);

@@ -20,12 +20,24 @@ const std::vector<double> &values() {
         std::uniform_int_distribution<int> whole(-1000000, 1000000);
         for (int i = 0; i < 1000000; ++i) {
             switch (i % 6) {
-            case 0: out.push_back(whole(rng)); break;                            // whole
-            case 1: out.push_back(whole(rng) / 100.0); break;                    // two decimals
-            case 2: out.push_back(coord(rng)); break;                            // random
-            case 3: out.push_back(-coord(rng) / 1000.0); break;                  // negative
-            case 4: out.push_back(coord(rng) * 1e-14); break;                    // tiny
-            default: out.push_back(coord(rng) * 1e13); break;                    // huge
+            case 0:
+                out.push_back(whole(rng));
+                break;  // whole
+            case 1:
+                out.push_back(whole(rng) / 100.0);
+                break;  // two decimals
+            case 2:
+                out.push_back(coord(rng));
+                break;  // random
+            case 3:
+                out.push_back(-coord(rng) / 1000.0);
+                break;  // negative
+            case 4:
+                out.push_back(coord(rng) * 1e-14);
+                break;  // tiny
+            default:
+                out.push_back(coord(rng) * 1e13);
+                break;  // huge
             }
         }
         return out;

@@ -134,7 +134,15 @@ void BM_ReaderLoop(benchmark::State &state) {
 }  // namespace
 
 BENCHMARK(BM_ReadKeyValueFile)->Arg(100000)->Arg(1000000)->MinTime(2.0)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_ReaderLoop, read_alternating)->Arg(100000)->Arg(1000000)->MinTime(2.0)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_ReaderLoop, read_plain)->Arg(100000)->Arg(1000000)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ReaderLoop, read_alternating)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ReaderLoop, read_plain)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

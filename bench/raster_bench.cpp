@@ -59,7 +59,8 @@ double terrain(int row, int col, int rows, int cols) {
 
 // A class for each patch of about 40 x 40 cells, 300 classes in all.
 double patch_class(int row, int col) {
-    std::uint32_t h = static_cast<std::uint32_t>(row / 40) * 73856093u ^ static_cast<std::uint32_t>(col / 40) * 19349663u;
+    std::uint32_t h = static_cast<std::uint32_t>(row / 40) * 73856093u ^
+                      static_cast<std::uint32_t>(col / 40) * 19349663u;
     h ^= h >> 13;
     h *= 0x5bd1e995u;
     h ^= h >> 15;
@@ -111,7 +112,8 @@ struct Bench {
 
     static Data geoid() {
         Data d{"egm96", FCELL_TYPE, 0, 0, {}, false};
-        GDALDatasetH ds = std::filesystem::exists(geoid_file) ? GDALOpen(geoid_file, GA_ReadOnly) : nullptr;
+        GDALDatasetH ds =
+            std::filesystem::exists(geoid_file) ? GDALOpen(geoid_file, GA_ReadOnly) : nullptr;
         if (!ds)
             return d;
         d.cols = GDALGetRasterXSize(ds);
@@ -119,7 +121,8 @@ struct Bench {
         std::vector<float> row(static_cast<std::size_t>(d.cols));
         GDALRasterBandH band = GDALGetRasterBand(ds, 1);
         for (int r = 0; r < d.rows; ++r) {
-            if (GDALRasterIO(band, GF_Read, 0, r, d.cols, 1, row.data(), d.cols, 1, GDT_Float32, 0, 0) != CE_None)
+            if (GDALRasterIO(band, GF_Read, 0, r, d.cols, 1, row.data(), d.cols, 1, GDT_Float32, 0,
+                             0) != CE_None)
                 return d;
             d.cells.insert(d.cells.end(), row.begin(), row.end());
         }
@@ -145,25 +148,31 @@ struct Bench {
         auto t0 = std::chrono::steady_clock::now();
         int fd = G_open_raster_new(name, d.type);
         for (int r = 0; r < d.rows; ++r)
-            G_put_raster_row(fd, d.cells.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(d.cols),
+            G_put_raster_row(fd,
+                             d.cells.data() +
+                                 static_cast<std::size_t>(r) * static_cast<std::size_t>(d.cols),
                              DCELL_TYPE);
         G_close_cell(fd);
         return seconds_since(t0);
     }
 
-    std::string tiff(const Data &d, const char *compress) const { return tiffs + d.name + "_" + compress + ".tif"; }
+    std::string tiff(const Data &d, const char *compress) const {
+        return tiffs + d.name + "_" + compress + ".tif";
+    }
 
     void write_tiff(const Data &d, const char *compress) const {
         GDALDriverH gtiff = GDALGetDriverByName("GTiff");
         std::string c = std::string("COMPRESS=") + compress;
         const char *predictor = d.type == CELL_TYPE ? "PREDICTOR=2" : "PREDICTOR=3";
         const char *options[] = {c.c_str(), predictor, nullptr};
-        const GDALDataType gt = d.type == CELL_TYPE ? GDT_Int32 : d.type == FCELL_TYPE ? GDT_Float32 : GDT_Float64;
+        const GDALDataType gt = d.type == CELL_TYPE    ? GDT_Int32
+                                : d.type == FCELL_TYPE ? GDT_Float32
+                                                       : GDT_Float64;
         GDALDatasetH ds = GDALCreate(gtiff, tiff(d, compress).c_str(), d.cols, d.rows, 1, gt,
                                      const_cast<char **>(options));
         GDALRasterBandH band = GDALGetRasterBand(ds, 1);
-        if (GDALRasterIO(band, GF_Write, 0, 0, d.cols, d.rows, const_cast<double *>(d.cells.data()), d.cols, d.rows,
-                         GDT_Float64, 0, 0) != CE_None)
+        if (GDALRasterIO(band, GF_Write, 0, 0, d.cols, d.rows, const_cast<double *>(d.cells.data()),
+                         d.cols, d.rows, GDT_Float64, 0, 0) != CE_None)
             std::fprintf(stderr, "cannot write %s\n", tiff(d, compress).c_str());
         GDALClose(ds);
     }
@@ -191,11 +200,15 @@ struct Bench {
         if (!ds)
             return false;
         GDALRasterBandH band = GDALGetRasterBand(ds, 1);
-        const GDALDataType gt = d.type == CELL_TYPE ? GDT_Int32 : d.type == FCELL_TYPE ? GDT_Float32 : GDT_Float64;
+        const GDALDataType gt = d.type == CELL_TYPE    ? GDT_Int32
+                                : d.type == FCELL_TYPE ? GDT_Float32
+                                                       : GDT_Float64;
         std::vector<double> row(static_cast<std::size_t>(d.cols));
         bool ok = true;
         for (int r = 0; r < d.rows; ++r)
-            ok = GDALRasterIO(band, GF_Read, 0, r, d.cols, 1, row.data(), d.cols, 1, gt, 0, 0) == CE_None && ok;
+            ok = GDALRasterIO(band, GF_Read, 0, r, d.cols, 1, row.data(), d.cols, 1, gt, 0, 0) ==
+                     CE_None &&
+                 ok;
         benchmark::DoNotOptimize(row.data());
         GDALClose(ds);
         return ok;
@@ -204,14 +217,16 @@ struct Bench {
     // pread of each row of the uncompressed data file, as many bytes as ours.
     bool pread_rows(const Data &d) const {
         const std::string path = cell + d.name + "_n";
-        const auto row_bytes = static_cast<std::size_t>(d.cols) * static_cast<std::size_t>(G_raster_size(d.type));
+        const auto row_bytes =
+            static_cast<std::size_t>(d.cols) * static_cast<std::size_t>(G_raster_size(d.type));
         const auto size = static_cast<off_t>(std::filesystem::file_size(path));
         const off_t start = size - static_cast<off_t>(row_bytes) * d.rows;
         int fd = ::open(path.c_str(), O_RDONLY);
         std::vector<unsigned char> buf(row_bytes);
         bool ok = fd >= 0;
         for (int r = 0; r < d.rows && ok; ++r)
-            ok = ::pread(fd, buf.data(), row_bytes, start + static_cast<off_t>(r) * static_cast<off_t>(row_bytes)) ==
+            ok = ::pread(fd, buf.data(), row_bytes,
+                         start + static_cast<off_t>(r) * static_cast<off_t>(row_bytes)) ==
                  static_cast<ssize_t>(row_bytes);
         benchmark::DoNotOptimize(buf.data());
         ::close(fd);
@@ -286,7 +301,8 @@ void paired(benchmark::State &state, A a, B b, PA prepare_a, PB prepare_b) {
 
 template <class A, class B>
 void paired(benchmark::State &state, A a, B b) {
-    paired(state, a, b, [] {}, [] {});
+    paired(
+        state, a, b, [] {}, [] {});
 }
 
 void BM_Size(benchmark::State &state) {
@@ -296,9 +312,11 @@ void BM_Size(benchmark::State &state) {
     for (auto _ : state) {
     }
     const auto ours = static_cast<double>(std::filesystem::file_size(bench().cell + d->name + "_z"));
-    const auto plain = static_cast<double>(std::filesystem::file_size(bench().cell + d->name + "_n"));
+    const auto plain =
+        static_cast<double>(std::filesystem::file_size(bench().cell + d->name + "_n"));
     const auto zstd = static_cast<double>(std::filesystem::file_size(bench().tiff(*d, "ZSTD")));
-    const auto deflate = static_cast<double>(std::filesystem::file_size(bench().tiff(*d, "DEFLATE")));
+    const auto deflate =
+        static_cast<double>(std::filesystem::file_size(bench().tiff(*d, "DEFLATE")));
     state.counters["ours_kB"] = ours / 1e3;
     state.counters["plain_kB"] = plain / 1e3;
     state.counters["gdal_zstd_kB"] = zstd / 1e3;
@@ -311,7 +329,8 @@ void BM_ReadVsGdal(benchmark::State &state) {
     if (!d)
         return;
     int fd = Bench::open_map(*d, std::string(d->name) + "_z");
-    paired(state, [&] { return bench().read_tiff(*d); }, [&] { return Bench::read_rows(*d, fd); });
+    paired(
+        state, [&] { return bench().read_tiff(*d); }, [&] { return Bench::read_rows(*d, fd); });
     G_close_cell(fd);
 }
 
@@ -320,7 +339,8 @@ void BM_PlainVsPread(benchmark::State &state) {
     if (!d)
         return;
     int fd = Bench::open_map(*d, std::string(d->name) + "_n");
-    paired(state, [&] { return bench().pread_rows(*d); }, [&] { return Bench::read_rows(*d, fd); });
+    paired(
+        state, [&] { return bench().pread_rows(*d); }, [&] { return Bench::read_rows(*d, fd); });
     G_close_cell(fd);
 }
 

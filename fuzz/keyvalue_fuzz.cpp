@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             std::abort();
 
     int written = -1;
-    const std::string text = tovak::testing::text_written([&](std::FILE *out) { written = G_fwrite_key_value(out, kv); });
+    const std::string text =
+        tovak::testing::text_written([&](std::FILE *out) { written = G_fwrite_key_value(out, kv); });
     if (written != 0)
         std::abort();
 

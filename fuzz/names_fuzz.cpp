@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string input(reinterpret_cast<const char *>(data), size);
-    const char *text = input.c_str(); // stops at the first NUL, as callers' strings do
+    const char *text = input.c_str();  // stops at the first NUL, as callers' strings do
     std::unique_ptr<char[]> name(new char[GNAME_MAX]);
     std::unique_ptr<char[]> mapset(new char[GMAPSET_MAX]);
 

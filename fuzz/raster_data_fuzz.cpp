@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static Db db;
     std::string_view bytes(reinterpret_cast<const char *>(data), size);
     check_start(bytes);
-    std::ofstream(db.data, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(size));
+    std::ofstream(db.data, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(size));
     std::unique_ptr<tovak::raster::OpenMap> map(tovak::raster::open_for_reading("m", ""));
     if (!map)
         return 0;

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (read(std::string(reinterpret_cast<const char *>(data), size), head) != 0)
         return 0;
     int written = -1;
-    const std::string text = tovak::testing::text_written([&](FILE *out) { written = G_site_put_head(out, &head); });
+    const std::string text =
+        tovak::testing::text_written([&](FILE *out) { written = G_site_put_head(out, &head); });
     if (written != 0)
         std::abort();
     Site_list_head again;

@@ -10,10 +10,10 @@
 #include "gis.h"
 
 struct DemoOptions {
-    std::string db = "demo-db"; // the database directory (GISDBASE)
-    bool ll = false;            // a latitude-longitude region
-    bool mask = false;          // put a MASK in force
-    bool random = false;        // random colours instead of a grey scale
+    std::string db = "demo-db";  // the database directory (GISDBASE)
+    bool ll = false;             // a latitude-longitude region
+    bool mask = false;           // put a MASK in force
+    bool random = false;         // random colours instead of a grey scale
 };
 
 // The region of the demo: UTM, or latitude-longitude with --ll.
@@ -53,8 +53,8 @@ public:
 private:
     std::string what_;
     int rows_;
-    int shown_ = -1;     // the percentage on the line, -1 before the first
-    size_t width_ = 0;   // characters on the line, to wipe them at the end
+    int shown_ = -1;    // the percentage on the line, -1 before the first
+    size_t width_ = 0;  // characters on the line, to wipe them at the end
     bool on_ = false;
 };
 

@@ -10,43 +10,42 @@
 
 namespace {
 
-const char *usage =
-    "usage: tovak-demo [--db DIR] [--ll] [--mask] [--random] [--help]\n"
-    "\n"
-    "Makes a GIS database under DIR (default ./demo-db) with location \"demo\"\n"
-    "and mapsets \"PERMANENT\" and \"user1\", and walks through the library as\n"
-    "one program would:\n"
-    "  - registers its name, prints the host name and the interrupt key, and\n"
-    "    tidies a typed title;\n"
-    "  - stores a region (user1/WIND) and a raster header (cellhd/elevation)\n"
-    "    and prints both;\n"
-    "  - writes the terrain raster \"elevation\" (DCELL, a lake of null cells),\n"
-    "    reads it back and prints its value range, its null count and the mask\n"
-    "    status (with --mask a MASK over the western two thirds is in force);\n"
-    "  - colours elevation with the \"elevation\" ramp (water, land, snow) over\n"
-    "    its values, keeps the table with the map (colr/elevation), reads it\n"
-    "    back and colours the map row by row from it into relief.png, one pixel\n"
-    "    a cell, in the current directory (null and masked cells in aqua; with\n"
-    "    --random in random colours through a copy in whole metres, the raster\n"
-    "    \"elevation.cat\"), then makes and removes the colour files of a map\n"
-    "    \"scratch\";\n"
-    "  - writes the metadata file of elevation (cell_misc/elevation/metadata),\n"
-    "    updates its units and looks them up;\n"
-    "  - prints the area of the region: planimetric, and with --ll also on the\n"
-    "    WGS84 ellipsoid;\n"
-    "  - prints \"tovak-demo complete. ...\" when it runs on a terminal under\n"
-    "    the user's own login.\n"
-    "While it writes and colours rows it shows a progress line on standard\n"
-    "error, only when standard error is a terminal.  Running it again replaces\n"
-    "its own maps, files and relief.png.\n"
-    "\n"
-    "  --db DIR   the database directory\n"
-    "  --ll       use a latitude-longitude region\n"
-    "  --mask     put a MASK in force while reading and colouring\n"
-    "  --random   colour with random colours instead of the elevation ramp\n"
-    "  --help     print this text\n"
-    "Exit status: 0 when every step worked, 1 when one failed, 2 for a bad\n"
-    "option.\n";
+const char *usage = "usage: tovak-demo [--db DIR] [--ll] [--mask] [--random] [--help]\n"
+                    "\n"
+                    "Makes a GIS database under DIR (default ./demo-db) with location \"demo\"\n"
+                    "and mapsets \"PERMANENT\" and \"user1\", and walks through the library as\n"
+                    "one program would:\n"
+                    "  - registers its name, prints the host name and the interrupt key, and\n"
+                    "    tidies a typed title;\n"
+                    "  - stores a region (user1/WIND) and a raster header (cellhd/elevation)\n"
+                    "    and prints both;\n"
+                    "  - writes the terrain raster \"elevation\" (DCELL, a lake of null cells),\n"
+                    "    reads it back and prints its value range, its null count and the mask\n"
+                    "    status (with --mask a MASK over the western two thirds is in force);\n"
+                    "  - colours elevation with the \"elevation\" ramp (water, land, snow) over\n"
+                    "    its values, keeps the table with the map (colr/elevation), reads it\n"
+                    "    back and colours the map row by row from it into relief.png, one pixel\n"
+                    "    a cell, in the current directory (null and masked cells in aqua; with\n"
+                    "    --random in random colours through a copy in whole metres, the raster\n"
+                    "    \"elevation.cat\"), then makes and removes the colour files of a map\n"
+                    "    \"scratch\";\n"
+                    "  - writes the metadata file of elevation (cell_misc/elevation/metadata),\n"
+                    "    updates its units and looks them up;\n"
+                    "  - prints the area of the region: planimetric, and with --ll also on the\n"
+                    "    WGS84 ellipsoid;\n"
+                    "  - prints \"tovak-demo complete. ...\" when it runs on a terminal under\n"
+                    "    the user's own login.\n"
+                    "While it writes and colours rows it shows a progress line on standard\n"
+                    "error, only when standard error is a terminal.  Running it again replaces\n"
+                    "its own maps, files and relief.png.\n"
+                    "\n"
+                    "  --db DIR   the database directory\n"
+                    "  --ll       use a latitude-longitude region\n"
+                    "  --mask     put a MASK in force while reading and colouring\n"
+                    "  --random   colour with random colours instead of the elevation ramp\n"
+                    "  --help     print this text\n"
+                    "Exit status: 0 when every step worked, 1 when one failed, 2 for a bad\n"
+                    "option.\n";
 
 // The database: GISDBASE, location "demo", mapsets PERMANENT and user1.
 // The database directory is the demo's own choice, so it makes it; the
@@ -96,10 +95,7 @@ int main(int argc, char **argv) {
         }
     }
     bool ok = step_process(argc > 0 ? argv[0] : "tovak-demo") && make_database(opt) &&
-              step_region(opt) &&
-              step_raster(opt) &&
-              step_color(opt) &&
-              step_keyvalue(opt) &&
+              step_region(opt) && step_raster(opt) && step_color(opt) && step_keyvalue(opt) &&
               step_measure(opt);
     if (!ok)
         return 1;

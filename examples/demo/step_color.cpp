@@ -146,8 +146,8 @@ bool color_relief(const DemoOptions &opt) {
         return fail("cannot write relief.png");
     std::printf("\ncolours: %s %.1f to %.1f in %s, %ld null cells in aqua, "
                 "kept in colr/%s and read back, written as relief.png (%d x %d)\n",
-                map, lo, hi, opt.random ? "random colours" : "the elevation ramp", null_cells,
-                map, cols, rows);
+                map, lo, hi, opt.random ? "random colours" : "the elevation ramp", null_cells, map,
+                cols, rows);
     return true;
 }
 
@@ -173,6 +173,4 @@ bool remove_scratch_colors() {
 
 }  // namespace
 
-bool step_color(const DemoOptions &opt) {
-    return color_relief(opt) && remove_scratch_colors();
-}
+bool step_color(const DemoOptions &opt) { return color_relief(opt) && remove_scratch_colors(); }

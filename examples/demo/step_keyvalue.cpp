@@ -12,7 +12,7 @@ namespace {
 
 std::string now_utc() {
     std::time_t t = std::time(nullptr);
-    std::tm tm {};
+    std::tm tm{};
     gmtime_r(&t, &tm);
     char text[64];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &tm);

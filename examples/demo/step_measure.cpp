@@ -46,8 +46,9 @@ bool step_measure(const DemoOptions &) {
                 ll ? "degrees" : "map units");
     if (ll) {
         double m2 = ellipsoid_area(w);
-        std::printf("  on WGS84:      %.1f square metres = %.3f square kilometres, summed over rows\n",
-                    m2, m2 / 1e6);
+        std::printf(
+            "  on WGS84:      %.1f square metres = %.3f square kilometres, summed over rows\n", m2,
+            m2 / 1e6);
     }
     return true;
 }

@@ -31,9 +31,7 @@ void *G_calloc(size_t n, size_t size) {
     return checked(std::calloc(n, size));
 }
 
-void *G_realloc(void *p, size_t size) {
-    return checked(std::realloc(p, size ? size : 1));
-}
+void *G_realloc(void *p, size_t size) { return checked(std::realloc(p, size ? size : 1)); }
 
 void G_free(void *p) { std::free(p); }
 

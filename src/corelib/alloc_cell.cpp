@@ -17,9 +17,7 @@ std::size_t window_elements() {
 
 extern "C" {
 
-int G_raster_size(RASTER_MAP_TYPE map_type) {
-    return static_cast<int>(tovak::type_bytes(map_type));
-}
+int G_raster_size(RASTER_MAP_TYPE map_type) { return static_cast<int>(tovak::type_bytes(map_type)); }
 
 CELL *G_allocate_cell_buf(void) {
     return static_cast<CELL *>(G_calloc(window_elements(), sizeof(CELL)));
@@ -41,9 +39,7 @@ DCELL *G_allocate_d_raster_buf(void) {
     return static_cast<DCELL *>(G_calloc(window_elements(), sizeof(DCELL)));
 }
 
-char *G_allocate_null_buf(void) {
-    return static_cast<char *>(G_calloc(window_elements(), 1));
-}
+char *G_allocate_null_buf(void) { return static_cast<char *>(G_calloc(window_elements(), 1)); }
 
 int G__null_bitstream_size(int cols) {
     if (cols <= 0)

@@ -22,9 +22,7 @@ int G_begin_zone_area_on_sphere(double r, double s) {
     return tovak::truncate_saturated(M);
 }
 
-double G_darea0_on_sphere(double lat) {
-    return std::sin(lat * pi / 180) * M;
-}
+double G_darea0_on_sphere(double lat) { return std::sin(lat * pi / 180) * M; }
 
 double G_area_for_zone_on_sphere(double north, double south) {
     return G_darea0_on_sphere(north) - G_darea0_on_sphere(south);

@@ -26,7 +26,7 @@ constexpr size_t line_keep = size_t{4} * GNAME_MAX;
 struct Answer {
     bool end_of_input = false;
     bool too_long = false;
-    std::string text; // stripped of white space at both ends
+    std::string text;  // stripped of white space at both ends
 };
 
 Answer read_answer() {
@@ -95,8 +95,8 @@ const char *accept(char *name, const std::string &bare, const char *mapset) {
 }
 
 // why: the reason for a null result.
-const char *ask(const char *prompt, char *name, const char *element, const char *label,
-                Kind kind, bool warn, std::string &why) {
+const char *ask(const char *prompt, char *name, const char *element, const char *label, Kind kind,
+                bool warn, std::string &why) {
     if (!name || !element) {
         why = name ? "no element given to the prompt" : "no name buffer given to the prompt";
         return nullptr;
@@ -114,8 +114,8 @@ const char *ask(const char *prompt, char *name, const char *element, const char 
         show_prompt(prompt, kind, what);
         Answer a = read_answer();
         if (a.end_of_input || a.text.empty()) {
-            why = std::string("no ") + what + " chosen: " +
-                  (a.end_of_input ? "end of input" : "the answer was empty");
+            why = std::string("no ") + what +
+                  " chosen: " + (a.end_of_input ? "end of input" : "the answer was empty");
             return nullptr;
         }
         if (a.too_long) {
@@ -134,8 +134,8 @@ const char *ask(const char *prompt, char *name, const char *element, const char 
             bare = n;
             qualifier = m;
             if (kind != Kind::old_map && qualifier != here) {
-                std::fprintf(stderr, "<%s> is not in the current mapset <%s>.\n",
-                             a.text.c_str(), here.c_str());
+                std::fprintf(stderr, "<%s> is not in the current mapset <%s>.\n", a.text.c_str(),
+                             here.c_str());
                 continue;
             }
         }
@@ -173,8 +173,7 @@ const char *ask(const char *prompt, char *name, const char *element, const char 
         }
     }
     std::fprintf(stderr, "No valid answer after %d tries.\n", max_tries);
-    why = std::string("no ") + what + " chosen: " + std::to_string(max_tries) +
-          " answers refused";
+    why = std::string("no ") + what + " chosen: " + std::to_string(max_tries) + " answers refused";
     return nullptr;
 }
 
@@ -212,8 +211,7 @@ const char *G_ask_any(const char *prompt, char *name, const char *element, const
     return guarded_ask(prompt, name, element, label, Kind::any_map, warn != 0);
 }
 
-const char *G_ask_in_mapset(const char *prompt, char *name, const char *element,
-                            const char *label) {
+const char *G_ask_in_mapset(const char *prompt, char *name, const char *element, const char *label) {
     return guarded_ask(prompt, name, element, label, Kind::in_mapset, false);
 }
 

@@ -19,7 +19,8 @@ int refresh_mask() {
     // Without a current mapset there is no mask: an empty mapset would
     // search PERMANENT too.
     const char *mapset = G_mapset();
-    OpenMap *mask = *mapset && G_find_cell("MASK", mapset) ? open_for_reading("MASK", mapset) : nullptr;
+    OpenMap *mask =
+        *mapset && G_find_cell("MASK", mapset) ? open_for_reading("MASK", mapset) : nullptr;
     if (!mask) {
         if (open)
             release(G__.mask_fd);
@@ -45,6 +46,4 @@ int refresh_mask() {
 
 }  // namespace
 
-extern "C" int G__check_for_auto_masking(void) {
-    return tovak::guarded(0, refresh_mask);
-}
+extern "C" int G__check_for_auto_masking(void) { return tovak::guarded(0, refresh_mask); }

@@ -6,8 +6,7 @@ namespace {
 
 int add_grey_scale_colors(Colors *colors, DCELL min, DCELL max) {
     if (max < min)
-        return tovak::fail(-1, "no grey scale from %.17g to %.17g: the range is reversed", min,
-                           max);
+        return tovak::fail(-1, "no grey scale from %.17g to %.17g: the range is reversed", min, max);
     // Categories 1..n start their grey at 0, and a range ending at -1 ends
     // it at 0: the comparison above uses the caller's values, these only
     // change the rule.

@@ -78,7 +78,9 @@ struct Piece {
 
 Piece piece_of(const Color_Rule &rule) {
     const Color_Value &a = rule.low, &b = rule.high;
-    return Piece{a.value, b.value - a.value, {double(a.red), double(a.grn), double(a.blu)},
+    return Piece{a.value,
+                 b.value - a.value,
+                 {double(a.red), double(a.grn), double(a.blu)},
                  {double(b.red - a.red), double(b.grn - a.grn), double(b.blu - a.blu)}};
 }
 
@@ -93,7 +95,8 @@ Piece piece_of(const Color_Rule &rule) {
     // With t in 0..1 the sum is at least 0.5, so truncation is the floor
     // (and much cheaper than a call of floor).
     auto mix = [t](double c1, double dc) {
-        return static_cast<unsigned char>(static_cast<int>(c1 + dc * t + 0.5));  // NOLINT(bugprone-incorrect-roundings)
+        return static_cast<unsigned char>(
+            static_cast<int>(c1 + dc * t + 0.5));  // NOLINT(bugprone-incorrect-roundings)
     };
     return Rgb{mix(p.c1[0], p.dc[0]), mix(p.c1[1], p.dc[1]), mix(p.c1[2], p.dc[2])};
 }
@@ -316,7 +319,8 @@ void build_fp_lookup(Color_Rule_Set &set) {
     vals[2 * m] = whole_fcells_exact ? 1.0 : 0.0;
     EndIndex::build(vals, m);
     // An array of rule pointers, one per piece of the line.
-    auto *rules = static_cast<Color_Rule **>(G_calloc(pieces, sizeof(Color_Rule *)));  // NOLINT(bugprone-sizeof-expression)
+    auto *rules = static_cast<Color_Rule **>(
+        G_calloc(pieces, sizeof(Color_Rule *)));  // NOLINT(bugprone-sizeof-expression)
 
     // Newest rule first, each piece taken once: `next_free` skips pieces
     // already given to a newer rule, so overlapping rules cost no rescans.
@@ -390,13 +394,13 @@ void ensure_caches(Color_Rule_Set &set) {
 // One rule set, ready for lookup: the integer cache answers for the whole
 // values it holds, the break search for everything else.
 struct SetView {
-    bool empty;                 // no rules at all
-    std::int64_t base = 0;      // first whole value in the integer cache
-    std::int64_t n = 0;         // whole values in it
-    bool all_whole = true;      // it holds every whole value of the range
-    bool fcell_cache = false;   // it may answer for FCELL values too
+    bool empty;                // no rules at all
+    std::int64_t base = 0;     // first whole value in the integer cache
+    std::int64_t n = 0;        // whole values in it
+    bool all_whole = true;     // it holds every whole value of the range
+    bool fcell_cache = false;  // it may answer for FCELL values too
     const unsigned char *r = nullptr, *g = nullptr, *b = nullptr, *s = nullptr;
-    Ends ends;                  // for the values the integer cache leaves
+    Ends ends;  // for the values the integer cache leaves
 
     explicit SetView(Color_Rule_Set &cs) : empty(cs.rules == nullptr) {
         if (empty)
@@ -694,8 +698,11 @@ void color_ramp_row(const T *cells, int n, const Ramp &ramp, const RowColors &ou
             continue;
         }
         Rgb c = color_at(ramp.pieces[p], x);
-        out.put(i, Rgb{static_cast<unsigned char>(c.r ^ ramp.flip), static_cast<unsigned char>(c.g ^ ramp.flip),
-                       static_cast<unsigned char>(c.b ^ ramp.flip)}, 1);
+        out.put(i,
+                Rgb{static_cast<unsigned char>(c.r ^ ramp.flip),
+                    static_cast<unsigned char>(c.g ^ ramp.flip),
+                    static_cast<unsigned char>(c.b ^ ramp.flip)},
+                1);
     }
 }
 
@@ -739,7 +746,7 @@ std::uint32_t pack(Rgb c, unsigned char set) {
 std::vector<std::uint32_t> packed;
 
 void color_packed_row(const CELL *cells, int n, std::int64_t first, std::uint64_t count,
-                       const RowColors &out) {
+                      const RowColors &out) {
     const std::uint32_t *t = packed.data();
     auto at = [&](int i) {
         const CELL c = cells[i];
@@ -766,7 +773,8 @@ void color_packed_row(const CELL *cells, int n, std::int64_t first, std::uint64_
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out.grn + i), _mm_unpackhi_epi64(rg_lo, rg_hi));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out.blu + i), _mm_unpacklo_epi64(bs_lo, bs_hi));
         if (out.set != nullptr)
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out.set + i), _mm_unpackhi_epi64(bs_lo, bs_hi));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out.set + i),
+                             _mm_unpackhi_epi64(bs_lo, bs_hi));
     }
 #endif
     for (; i < n; ++i) {
@@ -780,13 +788,13 @@ void color_packed_row(const CELL *cells, int n, std::int64_t first, std::uint64_
 }
 
 void color_packed_cells(const CELL *cells, int n, const Lookup &look, std::int64_t first,
-                         std::int64_t count, const RowColors &out) {
+                        std::int64_t count, const RowColors &out) {
     const Rgb undef = look.default_color();
     packed.resize(static_cast<std::size_t>(count) + 2);
     for (std::int64_t k = 0; k < count; ++k) {
         Rgb c;
         packed[static_cast<std::size_t>(k)] =
-                look.color_whole(static_cast<CELL>(first + k), c) ? pack(c, 1) : pack(undef, 0);
+            look.color_whole(static_cast<CELL>(first + k), c) ? pack(c, 1) : pack(undef, 0);
     }
     packed[static_cast<std::size_t>(count)] = pack(look.null_color(), 0);
     packed[static_cast<std::size_t>(count) + 1] = pack(undef, 0);
@@ -826,7 +834,7 @@ void color_cell_row(const CELL *cells, int n, const Lookup &look, const RowColor
 // One row through the general lookup, or through the fast paths above
 // where they apply; both give the same colours to the last bit.
 void color_row(const void *raster, const RowColors &out, int n, Colors &colors, RASTER_MAP_TYPE type,
-                bool fast) {
+               bool fast) {
     if (fast && type != CELL_TYPE) {
         Ramp ramp;
         if (type == FCELL_TYPE && ramp.take<FCELL>(colors)) {
@@ -855,8 +863,8 @@ void color_row(const void *raster, const RowColors &out, int n, Colors &colors, 
 // red, grn, blu and set are the caller's output arrays.
 // NOLINTBEGIN(readability-non-const-parameter)
 int lookup_raster_colors(const void *raster, unsigned char *red, unsigned char *grn,
-                         unsigned char *blu, unsigned char *set, int n,
-                         struct Colors *colors, RASTER_MAP_TYPE type) {
+                         unsigned char *blu, unsigned char *set, int n, struct Colors *colors,
+                         RASTER_MAP_TYPE type) {
     // NOLINTEND(readability-non-const-parameter)
     if (type != CELL_TYPE && type != FCELL_TYPE && type != DCELL_TYPE)
         return -1;
@@ -873,8 +881,8 @@ extern "C" {
 // Building the lookup caches allocates: running out of memory there is the
 // fatal error of the allocators, never an exception in the caller.
 int G_lookup_raster_colors(const void *raster, unsigned char *red, unsigned char *grn,
-                           unsigned char *blu, unsigned char *set, int n,
-                           struct Colors *colors, RASTER_MAP_TYPE type) {
+                           unsigned char *blu, unsigned char *set, int n, struct Colors *colors,
+                           RASTER_MAP_TYPE type) {
     return tovak::guarded(-1, [&] {
         return lookup_raster_colors(raster, red, grn, blu, set, n, colors, type);
     });
@@ -882,8 +890,7 @@ int G_lookup_raster_colors(const void *raster, unsigned char *red, unsigned char
 
 // One value takes the general lookup: it is the reference that the row
 // paths are tested against.
-int G_get_d_raster_color(const DCELL *val, int *red, int *grn, int *blu,
-                         struct Colors *colors) {
+int G_get_d_raster_color(const DCELL *val, int *red, int *grn, int *blu, struct Colors *colors) {
     return tovak::guarded(0, [&] {
         unsigned char r, g, b, s;
         color_row(val, RowColors{&r, &g, &b, &s}, 1, *colors, DCELL_TYPE, false);

@@ -36,8 +36,7 @@ std::string library_directory() {
     if (dladdr(reinterpret_cast<void *>(&G_make_named_ramp_colors), &info) == 0 ||
         info.dli_fname == nullptr)
         return {};
-    std::unique_ptr<char, decltype(&std::free)> real(realpath(info.dli_fname, nullptr),
-                                                     &std::free);
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(info.dli_fname, nullptr), &std::free);
     std::string file = real ? real.get() : info.dli_fname;
     auto slash = file.find_last_of('/');
     if (slash == std::string::npos)

@@ -9,12 +9,11 @@
 extern "C" int G_make_random_colors(struct Colors *colors, CELL min, CELL max) {
     G_init_colors(colors);
     if (max < min)
-        return tovak::fail(-1, "no random colours from %d to %d: the range is reversed", min,
-                           max);
+        return tovak::fail(-1, "no random colours from %d to %d: the range is reversed", min, max);
     // The table's colours come from the platform's generator, seeded with
     // the time on every call: programs rely on that, not on good randomness.
     std::srand(static_cast<unsigned>(std::time(nullptr)));  // NOLINT(cert-msc32-c,cert-msc51-cpp)
-    std::int64_t n = 896 + std::rand() % 128;  // NOLINT(cert-msc30-c,cert-msc50-cpp)
+    std::int64_t n = 896 + std::rand() % 128;               // NOLINT(cert-msc30-c,cert-msc50-cpp)
     // Counted in 64 bits: the span of INT_MIN..INT_MAX does not fit a CELL.
     std::int64_t categories = std::int64_t{max} - min + 1;
     if (categories < n)

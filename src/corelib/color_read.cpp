@@ -155,9 +155,7 @@ private:
         return false;
     }
 
-    static bool category(double v) {
-        return std::floor(v) == v && v >= INT_MIN && v <= INT_MAX;
-    }
+    static bool category(double v) { return std::floor(v) == v && v >= INT_MIN && v <= INT_MAX; }
 
     bool seen_floating_ = false, seen_inverted_ = false, seen_shift_ = false;
 };
@@ -226,7 +224,7 @@ FileState read_file(const std::string &path, std::string &text) {
     if (fp == nullptr) {
         struct stat st {};
         return errno == ENOENT && stat(path.c_str(), &st) != 0 ? FileState::absent
-                                                                : FileState::unreadable;
+                                                               : FileState::unreadable;
     }
     bool ok = read_stream(fp, text);
     std::fclose(fp);

@@ -168,13 +168,13 @@ bool parse_rules(std::string_view text, DCELL min, DCELL max, Colors &table, std
     G_init_colors(&table);
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
         const Point &a = points[i], &b = points[i + 1];
-        G_add_d_raster_color_rule(&a.v, a.color.r, a.color.g, a.color.b, &b.v, b.color.r,
-                                  b.color.g, b.color.b, &table);
+        G_add_d_raster_color_rule(&a.v, a.color.r, a.color.g, a.color.b, &b.v, b.color.r, b.color.g,
+                                  b.color.b, &table);
     }
     if (points.size() == 1) {
         const Point &a = points[0];
-        G_add_d_raster_color_rule(&a.v, a.color.r, a.color.g, a.color.b, &a.v, a.color.r,
-                                  a.color.g, a.color.b, &table);
+        G_add_d_raster_color_rule(&a.v, a.color.r, a.color.g, a.color.b, &a.v, a.color.r, a.color.g,
+                                  a.color.b, &table);
     }
     if (have_null)
         G_set_null_value_color(null_color.r, null_color.g, null_color.b, &table);

@@ -4,10 +4,7 @@
 #include "gis.h"
 #include "values.hpp"
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" {
 

@@ -94,7 +94,8 @@ const char *search(const char *element, const char *name, const char *mapset) {
 const char *find_with_reason(const char *element, const char *name, const char *mapset) {
     const char *found = search(element, name, mapset);
     if (!found)
-        tovak::prefix_reason("%s not found", object_of(element ? element : "", name ? name : "").c_str());
+        tovak::prefix_reason("%s not found",
+                             object_of(element ? element : "", name ? name : "").c_str());
     return found;
 }
 
@@ -118,7 +119,8 @@ const char *mapset_name(std::string_view name) {
 extern "C" {
 
 const char *G_find_file(const char *element, const char *name, const char *mapset) {
-    return tovak::guarded<const char *>(nullptr, [&] { return find_with_reason(element, name, mapset); });
+    return tovak::guarded<const char *>(nullptr,
+                                        [&] { return find_with_reason(element, name, mapset); });
 }
 
 const char *G_find_file2(const char *element, const char *name, const char *mapset) {

@@ -35,8 +35,8 @@ int get_cellhd(const char *name, const char *mapset, Cell_head *cellhd) {
         std::string text;
         Cell_head h{};
         if (!read_small_file(path, max_header_text, text) || !parse_header_text(text, h))
-            return tovak::fail(-1, "reclass map <%s@%s>: its header <%s> is missing or damaged", bare.c_str(),
-                               where.c_str(), path.c_str());
+            return tovak::fail(-1, "reclass map <%s@%s>: its header <%s> is missing or damaged",
+                               bare.c_str(), where.c_str(), path.c_str());
         *cellhd = h;
         return 0;
     }

@@ -73,9 +73,9 @@ bool mask_runs_of(OpenMap &mask, std::vector<M> &cells, int row, int cols,
 // row, or a compressed row stored once for several), the runs are reused
 // and the mask is not read again.
 struct MaskRuns {
-    std::uint64_t serial = 0;         // the open mask they were made from
-    std::uint64_t key = UINT64_MAX;   // the stored mask row
-    Cell_head window{};               // the window columns they are in
+    std::uint64_t serial = 0;        // the open mask they were made from
+    std::uint64_t key = UINT64_MAX;  // the stored mask row
+    Cell_head window{};              // the window columns they are in
     std::vector<std::pair<int, int>> runs;
 } mask_runs;
 
@@ -122,7 +122,8 @@ bool apply_mask(void *buf, int row, RASTER_MAP_TYPE type, int cols) {
         key = mask->data.codec == Codec::zstd ? mask->extent[static_cast<std::size_t>(mr)].first
                                               : static_cast<std::uint64_t>(mr);
     MaskRuns &m = mask_runs;
-    if (m.serial != mask->serial || m.key != key || !same_columns(m.window, w) || m.window.cols != cols) {
+    if (m.serial != mask->serial || m.key != key || !same_columns(m.window, w) ||
+        m.window.cols != cols) {
         m.key = UINT64_MAX;
         bool ok = mask->type == CELL_TYPE    ? mask_runs_of(*mask, mask_cells, row, cols, m.runs)
                   : mask->type == FCELL_TYPE ? mask_runs_of(*mask, mask_fcells, row, cols, m.runs)
@@ -194,7 +195,8 @@ bool read_row(OpenMap &m, void *buf, int row, RASTER_MAP_TYPE type) {
         if (col < 0)
             G_set_null_value(g, 1, m.type);
         else
-            std::memcpy(g, m.scratch.data() + static_cast<std::size_t>(col - m.span_lo) * size, size);
+            std::memcpy(g, m.scratch.data() + static_cast<std::size_t>(col - m.span_lo) * size,
+                        size);
     }
     if (gathered != buf)
         convert(gathered, m.type, buf, type, w.cols);
@@ -210,7 +212,8 @@ extern "C" int G_get_raster_row(int fd, void *buf, int row, RASTER_MAP_TYPE map_
         if (!map)
             return -1;
         if (!buf)
-            return tovak::fail(-1, "raster map <%s>: no buffer for row %d (null)", map->name.c_str(), row);
+            return tovak::fail(-1, "raster map <%s>: no buffer for row %d (null)", map->name.c_str(),
+                               row);
         if (type_refused(map_type, map->name))
             return -1;
         G__init_window();

@@ -71,8 +71,8 @@ int row_colors(int fd, int row, struct Colors *colors, unsigned char *red, unsig
 
 }  // namespace
 
-extern "C" int G_get_raster_row_colors(int fd, int row, struct Colors *colors,
-                                       unsigned char *red, unsigned char *grn,
-                                       unsigned char *blu, unsigned char *nulls) {
+extern "C" int G_get_raster_row_colors(int fd, int row, struct Colors *colors, unsigned char *red,
+                                       unsigned char *grn, unsigned char *blu,
+                                       unsigned char *nulls) {
     return tovak::guarded(-1, [&] { return row_colors(fd, row, colors, red, grn, blu, nulls); });
 }

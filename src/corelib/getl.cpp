@@ -11,10 +11,10 @@ extern "C" int G_getl(char *buf, int n, FILE *fp) {
         return 0;
     int len = 0;
     bool got = fp != nullptr && tovak::read_line(fp, [&](char c) {
-        if (len < n - 1)
-            buf[len++] = c;
-        return true;
-    });
+                   if (len < n - 1)
+                       buf[len++] = c;
+                   return true;
+               });
     buf[len] = '\0';
     return got ? 1 : 0;
 }

@@ -30,13 +30,11 @@ bool climbs(std::string_view name) {
 
 // True when the name is no file name at all: empty, or "." (the topic
 // directory itself).
-bool no_file_name(std::string_view name) {
-    return name.empty() || name == ".";
-}
+bool no_file_name(std::string_view name) { return name.empty() || name == "."; }
 
 // A readable regular file: a directory, a device or a pipe is no help text.
 bool readable_file(const std::string &path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
 }
 

@@ -29,7 +29,8 @@ public:
     int position_of(const char *key, uint64_t h, const struct Key_Value *kv) const {
         if (slots_.empty())
             return -1;
-        for (size_t i = static_cast<uint32_t>(h) & mask(); slots_[i].pos != 0; i = (i + 1) & mask()) {
+        for (size_t i = static_cast<uint32_t>(h) & mask(); slots_[i].pos != 0;
+             i = (i + 1) & mask()) {
             const Slot &s = slots_[i];
             if (s.hash == static_cast<uint32_t>(h) && std::strcmp(kv->keys[s.pos - 1], key) == 0)
                 return static_cast<int>(s.pos - 1);
@@ -54,8 +55,8 @@ public:
 
 private:
     struct Slot {
-        uint32_t hash; // low bits of the key's hash
-        uint32_t pos;  // position + 1; 0 marks an empty slot
+        uint32_t hash;  // low bits of the key's hash
+        uint32_t pos;   // position + 1; 0 marks an empty slot
     };
 
     size_t mask() const { return slots_.size() - 1; }
@@ -75,7 +76,7 @@ private:
                 place(s);
     }
 
-    std::vector<Slot> slots_; // a power of two in size, at most 3/4 full
+    std::vector<Slot> slots_;  // a power of two in size, at most 3/4 full
     size_t used_ = 0;
 };
 

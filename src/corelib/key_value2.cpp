@@ -93,8 +93,9 @@ int G_fwrite_key_value(FILE *fd, const struct Key_Value *kv) {
         if (*value == '\0')
             continue;
         if (!writable(key, value))
-            err = tovak::fail(-1, "pair <%s> not written: a ':' or line break in its key, or a "
-                                  "line break in its value, would not read back",
+            err = tovak::fail(-1,
+                              "pair <%s> not written: a ':' or line break in its key, or a "
+                              "line break in its value, would not read back",
                               key);
         else if (std::fprintf(fd, "%s: %s\n", key, value) < 0)
             err = tovak::fail(-1, "pair <%s> not written: %s", key, std::strerror(errno));
@@ -108,33 +109,34 @@ struct Key_Value *G_fread_key_value(FILE *fd) {
     struct Key_Value *kv = G_create_key_value();
     if (!kv)
         return tovak::set_reason("cannot read pairs: no list can be made"), nullptr;
-    return tovak::guarded<struct Key_Value *>(nullptr, [&]() -> struct Key_Value * {
-        // Two line buffers take turns: a pair is stored only once the next
-        // line is read, so that the search of its key in a large list runs
-        // while that line comes in (bench/keyvalue_bench.cpp races this
-        // loop against a plain one).
-        LineReader lines[2] = {LineReader(fd), LineReader(fd)};
-        Pair pending;
-        for (int turn = 0;;) {
-            // A line without a pair is read again into the same buffer;
-            // the other one holds the pending pair.
-            char *line = lines[turn].next();
-            Pair next;
-            if (line && !split(line, next))
-                continue;
-            if (line)
-                tovak::prefetch_key(kv, next.key);
-            if (pending.key && !G_set_key_value(pending.key, pending.value, kv)) {
-                tovak::prefix_reason("cannot read pairs");
-                G_free_key_value(kv);
-                return nullptr;
+    return tovak::guarded<struct Key_Value *>(
+        nullptr, [&]() -> struct Key_Value * {
+            // Two line buffers take turns: a pair is stored only once the next
+            // line is read, so that the search of its key in a large list runs
+            // while that line comes in (bench/keyvalue_bench.cpp races this
+            // loop against a plain one).
+            LineReader lines[2] = {LineReader(fd), LineReader(fd)};
+            Pair pending;
+            for (int turn = 0;;) {
+                // A line without a pair is read again into the same buffer;
+                // the other one holds the pending pair.
+                char *line = lines[turn].next();
+                Pair next;
+                if (line && !split(line, next))
+                    continue;
+                if (line)
+                    tovak::prefetch_key(kv, next.key);
+                if (pending.key && !G_set_key_value(pending.key, pending.value, kv)) {
+                    tovak::prefix_reason("cannot read pairs");
+                    G_free_key_value(kv);
+                    return nullptr;
+                }
+                if (!line)
+                    return kv;
+                pending = next;
+                turn ^= 1;
             }
-            if (!line)
-                return kv;
-            pending = next;
-            turn ^= 1;
-        }
-    });
+        });
 }
 
 }  // extern "C"

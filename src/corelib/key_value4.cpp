@@ -39,7 +39,8 @@ bool lock(int fd) {
 
 // True while the name still gives the file open on fd.
 bool still_named(int fd, const char *file) {
-    struct stat open {}, named {};
+    struct stat open {
+    }, named{};
     return fstat(fd, &open) == 0 && stat(file, &named) == 0 && open.st_dev == named.st_dev &&
            open.st_ino == named.st_ino;
 }

@@ -29,8 +29,8 @@ double G_distance2_point_to_line(double x, double y, double x1, double y1, doubl
     // A segment shorter than the tolerance is its first end point.  So is
     // one whose squared length underflows to 0 (possible only with a tiny
     // tolerance): the foot of the perpendicular would be 0 / 0.
-    bool degenerate = (-tolerance < dx && dx < tolerance && -tolerance < dy && dy < tolerance) ||
-                      length2 == 0;
+    bool degenerate =
+        (-tolerance < dx && dx < tolerance && -tolerance < dy && dy < tolerance) || length2 == 0;
     if (degenerate)
         return squared(x1 - x) + squared(y1 - y);
 

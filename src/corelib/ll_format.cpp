@@ -83,8 +83,8 @@ bool scan_field(std::string_view field, int width, bool fraction, double &out) {
             rest.find_first_not_of("0123456789") != std::string_view::npos)
             return false;
     }
-    auto r = std::from_chars(field.data(), field.data() + field.size(), out,
-                             std::chars_format::fixed);
+    auto r =
+        std::from_chars(field.data(), field.data() + field.size(), out, std::chars_format::fixed);
     return r.ec == std::errc() && r.ptr == field.data() + field.size();
 }
 
@@ -121,9 +121,7 @@ bool scan_ll(std::string_view text, LlKind kind, double &value) {
     // A latitude or longitude has its hemisphere letter, or else may carry
     // a minus sign; never both.  A resolution has neither: the writer
     // prints no sign for it, so a negative one could not be read back.
-    const char *letters = kind == LlKind::latitude    ? "NS"
-                          : kind == LlKind::longitude ? "EW"
-                                                      : "";
+    const char *letters = kind == LlKind::latitude ? "NS" : kind == LlKind::longitude ? "EW" : "";
     bool negative = false;
     if (*letters && !text.empty()) {
         if (text.back() == letters[0] || text.back() == letters[1]) {

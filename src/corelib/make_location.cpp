@@ -19,9 +19,8 @@ namespace {
 // one cell with finite edges in order and positive resolutions.
 bool usable_region(const struct Cell_head &r) {
     return r.rows > 0 && r.cols > 0 && std::isfinite(r.north) && std::isfinite(r.south) &&
-           std::isfinite(r.east) && std::isfinite(r.west) && r.north > r.south &&
-           r.east > r.west && r.ns_res > 0 && r.ew_res > 0 && std::isfinite(r.ns_res) &&
-           std::isfinite(r.ew_res);
+           std::isfinite(r.east) && std::isfinite(r.west) && r.north > r.south && r.east > r.west &&
+           r.ns_res > 0 && r.ew_res > 0 && std::isfinite(r.ns_res) && std::isfinite(r.ew_res);
 }
 
 int make_location(const char *location, const struct Cell_head *region) {
@@ -39,8 +38,7 @@ int make_location(const char *location, const struct Cell_head *region) {
     std::string wind = tovak::cell_head_text(*region, false);
     tovak::NewDir dir;
     if (!dir.begin(dbase, location) || !dir.make_subdir("PERMANENT") ||
-        !dir.write_file("PERMANENT/DEFAULT_WIND", wind) ||
-        !dir.write_file("PERMANENT/WIND", wind))
+        !dir.write_file("PERMANENT/DEFAULT_WIND", wind) || !dir.write_file("PERMANENT/WIND", wind))
         return -1;
     int made = dir.install();
     if (made == 0)

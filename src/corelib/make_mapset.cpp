@@ -54,7 +54,8 @@ int make_mapset(const char *mapset) {
     if (!default_window(permanent, window))
         return -1;
     tovak::NewDir dir;
-    if (!dir.begin(location, mapset) || !dir.write_file("WIND", tovak::cell_head_text(window, false)))
+    if (!dir.begin(location, mapset) ||
+        !dir.write_file("WIND", tovak::cell_head_text(window, false)))
         return -1;
     return dir.install();  // 0: another process made it meanwhile
 }

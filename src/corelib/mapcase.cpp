@@ -28,12 +28,8 @@ char *map(char *s) noexcept {
 
 extern "C" {
 
-char *G_tolcase(char *s) {
-    return mapcase::map<mapcase::tolower>(s);
-}
+char *G_tolcase(char *s) { return mapcase::map<mapcase::tolower>(s); }
 
-char *G_toucase(char *s) {
-    return mapcase::map<mapcase::toupper>(s);
-}
+char *G_toucase(char *s) { return mapcase::map<mapcase::toupper>(s); }
 
 }  // extern "C"

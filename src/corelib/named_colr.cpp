@@ -13,15 +13,12 @@ struct NamedColor {
 
 // The end is the entry with the empty name, not a count.
 constexpr NamedColor colors[] = {
-    {"white", 1.0f, 1.0f, 1.0f},   {"black", 0.0f, 0.0f, 0.0f},
-    {"red", 1.0f, 0.0f, 0.0f},     {"green", 0.0f, 1.0f, 0.0f},
-    {"blue", 0.0f, 0.0f, 1.0f},    {"yellow", 1.0f, 1.0f, 0.0f},
-    {"magenta", 1.0f, 0.0f, 1.0f}, {"cyan", 0.0f, 1.0f, 1.0f},
-    {"aqua", 0.0f, 0.75f, 0.75f},  {"grey", 0.75f, 0.75f, 0.75f},
-    {"gray", 0.75f, 0.75f, 0.75f}, {"orange", 1.0f, 0.5f, 0.0f},
-    {"brown", 0.75f, 0.5f, 0.25f}, {"purple", 0.5f, 0.0f, 1.0f},
-    {"violet", 0.5f, 0.0f, 1.0f},  {"indigo", 0.0f, 0.5f, 1.0f},
-    {"", 0.0f, 0.0f, 0.0f},
+    {"white", 1.0f, 1.0f, 1.0f},   {"black", 0.0f, 0.0f, 0.0f},   {"red", 1.0f, 0.0f, 0.0f},
+    {"green", 0.0f, 1.0f, 0.0f},   {"blue", 0.0f, 0.0f, 1.0f},    {"yellow", 1.0f, 1.0f, 0.0f},
+    {"magenta", 1.0f, 0.0f, 1.0f}, {"cyan", 0.0f, 1.0f, 1.0f},    {"aqua", 0.0f, 0.75f, 0.75f},
+    {"grey", 0.75f, 0.75f, 0.75f}, {"gray", 0.75f, 0.75f, 0.75f}, {"orange", 1.0f, 0.5f, 0.0f},
+    {"brown", 0.75f, 0.5f, 0.25f}, {"purple", 0.5f, 0.0f, 1.0f},  {"violet", 0.5f, 0.0f, 1.0f},
+    {"indigo", 0.0f, 0.5f, 1.0f},  {"", 0.0f, 0.0f, 0.0f},
 };
 
 }  // namespace

@@ -53,8 +53,8 @@ int G__name_in_mapset(const char *input, char *name, char *mapset) {
     if (first.size() >= GNAME_MAX || third.size() >= GMAPSET_MAX) {
         name[0] = '\0';
         mapset[0] = '\0';
-        return tovak::fail(0, "<%s> is too long: a name holds at most %d bytes, a mapset %d",
-                           input, GNAME_MAX - 1, GMAPSET_MAX - 1);
+        return tovak::fail(0, "<%s> is too long: a name holds at most %d bytes, a mapset %d", input,
+                           GNAME_MAX - 1, GMAPSET_MAX - 1);
     }
     // Like a scan of three words: each buffer is written only when its
     // word was there; text behind the third word is ignored.
@@ -65,8 +65,8 @@ int G__name_in_mapset(const char *input, char *name, char *mapset) {
                            input);
     copy_if_fits(mapset, GMAPSET_MAX, third);
     if (middle != "in")
-        return tovak::fail(0, "<%s> is not of the form \"name in mapset\": the second word is not \"in\"",
-                           input);
+        return tovak::fail(
+            0, "<%s> is not of the form \"name in mapset\": the second word is not \"in\"", input);
     return 1;
 }
 

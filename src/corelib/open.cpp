@@ -231,8 +231,7 @@ int G_remove(const char *element, const char *name) {
     return tovak::guarded(-1, [&] {
         std::string path = tovak::file_path(element, name, {});
         if (path.empty()) {
-            tovak::prefix_reason("cannot remove <%s>",
-                                 tovak::element_name(element, name).c_str());
+            tovak::prefix_reason("cannot remove <%s>", tovak::element_name(element, name).c_str());
             return -1;
         }
         // An element directory that is a link is never followed, so that

@@ -25,8 +25,9 @@ bool chosen_codec(Codec &codec, const std::string &label) {
     else if (std::strcmp(v, "none") == 0)
         codec = Codec::none;
     else {
-        tovak::set_reason("cannot create raster map <%s>: TOVAK_COMPRESSION <%s> is neither zstd nor none",
-                          label.c_str(), v);
+        tovak::set_reason(
+            "cannot create raster map <%s>: TOVAK_COMPRESSION <%s> is neither zstd nor none",
+            label.c_str(), v);
         return false;
     }
     return true;
@@ -40,7 +41,8 @@ bool chosen_codec(Codec &codec, const std::string &label) {
 const char *window_refused(const Cell_head &w) {
     if (w.rows <= 0 || w.cols <= 0)
         return "the window has no cells";
-    if (!std::isfinite(w.north) || !std::isfinite(w.south) || !std::isfinite(w.east) || !std::isfinite(w.west))
+    if (!std::isfinite(w.north) || !std::isfinite(w.south) || !std::isfinite(w.east) ||
+        !std::isfinite(w.west))
         return "an edge of the window is not finite";
     if (!tovak::raster::sound_grid(w))
         return "a resolution of the window is not a positive finite number";
@@ -56,7 +58,8 @@ int open_new(const char *name, RASTER_MAP_TYPE type) {
         return tovak::fail(-1, "cannot create a raster map without a name (null)");
     const std::string label = tovak::qualified_name(name, G_mapset());
     if (!tovak::is_legal_file_name(name))
-        return tovak::fail(-1, "cannot create raster map <%s>: <%s> is not a legal map name", name, name);
+        return tovak::fail(-1, "cannot create raster map <%s>: <%s> is not a legal map name", name,
+                           name);
     if (tovak::raster::type_refused(type, label))
         return -1;
     Cell_head w{};
@@ -67,8 +70,9 @@ int open_new(const char *name, RASTER_MAP_TYPE type) {
                                steps.cause("there is no window").c_str());
     }
     if (const char *why = window_refused(w))
-        return tovak::fail(-1, "cannot create raster map <%s>: %s (%d rows, %d columns, resolutions %g and %g)",
-                           label.c_str(), why, w.rows, w.cols, w.ns_res, w.ew_res);
+        return tovak::fail(
+            -1, "cannot create raster map <%s>: %s (%d rows, %d columns, resolutions %g and %g)",
+            label.c_str(), why, w.rows, w.cols, w.ns_res, w.ew_res);
     Codec codec = Codec::zstd;
     if (!chosen_codec(codec, label))
         return -1;

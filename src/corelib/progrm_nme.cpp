@@ -23,9 +23,7 @@ std::vector<const char *> &retired() {
 
 extern "C" {
 
-const char *G_program_name(void) {
-    return name;
-}
+const char *G_program_name(void) { return name; }
 
 int G_set_program_name(const char *path) {
     if (path == nullptr)

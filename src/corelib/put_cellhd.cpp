@@ -11,9 +11,11 @@
 // it is.
 extern "C" int G_put_cellhd(const char *name, const struct Cell_head *cellhd) {
     return tovak::guarded(-1, [&] {
-        if (tovak::replace_file("cellhd", name, tovak::cell_head_text(*cellhd, true)) != tovak::Replaced::done) {
+        if (tovak::replace_file("cellhd", name, tovak::cell_head_text(*cellhd, true)) !=
+            tovak::Replaced::done) {
             char buf[1024];
-            std::snprintf(buf, sizeof buf, "Unable to create header file for [%s]", name ? name : "");
+            std::snprintf(buf, sizeof buf, "Unable to create header file for [%s]",
+                          name ? name : "");
             G_warning("%s", buf);
             return -1;
         }

@@ -9,15 +9,17 @@ extern "C" int G_put_raster_row(int fd, const void *buf, RASTER_MAP_TYPE map_typ
             return -1;
         tovak::raster::MapWriter &w = *map->writer;
         if (!buf)
-            return tovak::fail(-1, "raster map <%s>: no buffer for row %d (null)", map->name.c_str(), w.rows_written);
+            return tovak::fail(-1, "raster map <%s>: no buffer for row %d (null)", map->name.c_str(),
+                               w.rows_written);
         if (tovak::raster::type_refused(map_type, map->name))
             return -1;
         if (w.failed)
-            return tovak::fail(-1, "raster map <%s>: a row was lost to a failed write, so it takes no more rows",
-                               map->name.c_str());
+            return tovak::fail(
+                -1, "raster map <%s>: a row was lost to a failed write, so it takes no more rows",
+                map->name.c_str());
         if (w.rows_written >= map->head.rows)
-            return tovak::fail(-1, "raster map <%s>: row %d put after its last row (%d rows)", map->name.c_str(),
-                               w.rows_written, map->head.rows);
+            return tovak::fail(-1, "raster map <%s>: row %d put after its last row (%d rows)",
+                               map->name.c_str(), w.rows_written, map->head.rows);
         const void *row = buf;
         if (map_type != map->type) {
             w.row.resize(map->row_bytes);

@@ -10,14 +10,13 @@ extern "C" {
 // stored window.
 int G__put_window(const struct Cell_head *window, const char *element, const char *name) {
     return tovak::guarded(-1, [&] {
-        return tovak::replace_file(element, name, tovak::cell_head_text(*window, false)) == tovak::Replaced::done
+        return tovak::replace_file(element, name, tovak::cell_head_text(*window, false)) ==
+                       tovak::Replaced::done
                    ? 1
                    : -1;
     });
 }
 
-int G_put_window(const struct Cell_head *window) {
-    return G__put_window(window, "", "WIND");
-}
+int G_put_window(const struct Cell_head *window) { return G__put_window(window, "", "WIND"); }
 
 }  // extern "C"

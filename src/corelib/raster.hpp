@@ -23,7 +23,9 @@
 
 namespace tovak::raster {
 
-constexpr bool valid_type(int t) noexcept { return t == CELL_TYPE || t == FCELL_TYPE || t == DCELL_TYPE; }
+constexpr bool valid_type(int t) noexcept {
+    return t == CELL_TYPE || t == FCELL_TYPE || t == DCELL_TYPE;
+}
 
 // --- the data file (raster_format) --------------------------------------
 //
@@ -186,27 +188,27 @@ struct OpenMap {
     std::string name;       // "name@mapset", as failures name the map
     std::string data_path;  // its data file (a reclass map's: the base's)
     RASTER_MAP_TYPE type = CELL_TYPE;
-    struct Cell_head head {};  // the map's grid
-    std::size_t row_bytes = 0; // head.cols values of type
+    struct Cell_head head {};   // the map's grid
+    std::size_t row_bytes = 0;  // head.cols values of type
 
     // reading
     int data_fd = -1;
-    DataHead data;                      // the start of the data file
-    std::uint64_t file_size = 0;        // bytes the data file holds
+    DataHead data;                // the start of the data file
+    std::uint64_t file_size = 0;  // bytes the data file holds
     // compressed: where each row's stored bytes begin and end (a row equal
     // to the one before it shares its bytes), and the last row decoded
     std::vector<std::pair<std::uint64_t, std::uint64_t>> extent;
     std::uint64_t cached_at = UINT64_MAX;
     std::vector<unsigned char> cached;
-    bool is_mask = false;  // this map is the mask (or the mask's base)
+    bool is_mask = false;        // this map is the mask (or the mask's base)
     struct Cell_head mapped {};  // the window that col_of was made for
     bool have_map = false;
-    bool identity = false;  // window columns are the map's columns
-    std::vector<int> col_of; // map column under each window column, or -1
-    int span_lo = 0, span_hi = -1; // map columns the window needs
-    std::vector<unsigned char> scratch; // those columns of one map row
-    std::vector<unsigned char> gathered; // one window row in the map's type
-    std::vector<unsigned char> stored, work; // one stored row, decoder room
+    bool identity = false;                    // window columns are the map's columns
+    std::vector<int> col_of;                  // map column under each window column, or -1
+    int span_lo = 0, span_hi = -1;            // map columns the window needs
+    std::vector<unsigned char> scratch;       // those columns of one map row
+    std::vector<unsigned char> gathered;      // one window row in the map's type
+    std::vector<unsigned char> stored, work;  // one stored row, decoder room
     void *decoder = nullptr;
 
     // writing
@@ -269,7 +271,8 @@ bool read_small_file(const std::string &path, std::size_t max, std::string &out)
 // file still open, its bytes written) by a rename, then header_text as its
 // header by another.  True when readers now find the new map whole; false
 // with the old map whole.  had_header: name had a header before.
-bool install_map(const std::string &name, Replacement &data, std::string_view header_text, bool had_header);
+bool install_map(const std::string &name, Replacement &data, std::string_view header_text,
+                 bool had_header);
 
 // Removes the temporary files that dead writers left in element of the
 // current mapset.

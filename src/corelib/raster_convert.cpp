@@ -54,7 +54,8 @@ void convert(const void *src, RASTER_MAP_TYPE from, void *dst, RASTER_MAP_TYPE t
     }
     switch (from * 3 + to) {
     case CELL_TYPE * 3 + FCELL_TYPE:
-        convert_cells<CELL, FCELL>(src, dst, n, [](CELL c) { return static_cast<FCELL>(from_cell(c)); });
+        convert_cells<CELL, FCELL>(src, dst, n,
+                                   [](CELL c) { return static_cast<FCELL>(from_cell(c)); });
         break;
     case CELL_TYPE * 3 + DCELL_TYPE:
         convert_cells<CELL, DCELL>(src, dst, n, from_cell);

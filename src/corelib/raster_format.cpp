@@ -77,7 +77,8 @@ bool take_line(std::string_view &s, std::string_view prefix, std::string &out, s
 bool addressable(int rows, int cols, int type) noexcept {
     const auto limit = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) / 16;
     return rows > 0 && cols > 0 &&
-           static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols) * type_bytes(type) < limit;
+           static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols) * type_bytes(type) <
+               limit;
 }
 
 DataKind parse_first(std::string_view bytes) {
@@ -256,7 +257,9 @@ void to_little_endian(void *values, std::size_t count, std::size_t size) noexcep
 
 // --- the row codec ---------------------------------------------------------
 
-std::size_t stored_row_max(std::size_t row_bytes) noexcept { return 2 + ZSTD_compressBound(row_bytes); }
+std::size_t stored_row_max(std::size_t row_bytes) noexcept {
+    return 2 + ZSTD_compressBound(row_bytes);
+}
 
 RowEncoder::RowEncoder(RASTER_MAP_TYPE type, int cols)
     : type_(type), count_(static_cast<std::size_t>(cols)), row_bytes_(count_ * type_bytes(type)),
@@ -285,10 +288,11 @@ std::string_view RowEncoder::encode(const void *row) {
     const std::size_t raw_bytes = raw * count_;
     out_[1] = static_cast<unsigned char>(raw);
     std::memcpy(out_.data() + 2, work_.data(), raw_bytes);
-    std::size_t n = cctx_ ? ZSTD_compressCCtx(static_cast<ZSTD_CCtx *>(cctx_), out_.data() + 2 + raw_bytes,
-                                              out_.size() - 2 - raw_bytes, work_.data() + raw_bytes,
-                                              row_bytes_ - raw_bytes, zstd_level)
-                          : 0;
+    std::size_t n =
+        cctx_ ? ZSTD_compressCCtx(static_cast<ZSTD_CCtx *>(cctx_), out_.data() + 2 + raw_bytes,
+                                  out_.size() - 2 - raw_bytes, work_.data() + raw_bytes,
+                                  row_bytes_ - raw_bytes, zstd_level)
+              : 0;
     if (!cctx_ || ZSTD_isError(n))
         return {};
     n += 1 + raw_bytes;

@@ -106,7 +106,8 @@ bool read_pair(const std::string &label, const std::string &head_path, const std
         if (again == text)
             return true;
     }
-    set_reason("raster map <%s>: its header changed %d times while it was opened", label.c_str(), max_attempts);
+    set_reason("raster map <%s>: its header changed %d times while it was opened", label.c_str(),
+               max_attempts);
     return false;
 }
 
@@ -161,7 +162,11 @@ std::string missing_cause(const std::string &bare, const std::string &where) {
         else if (!directory_exists(mapset_path(m)))
             cause += "no mapset <" + m + "> in location <" + location + ">";
         else
-            cause.append("no header cellhd/").append(bare).append(" in mapset <").append(m).append(">");
+            cause.append("no header cellhd/")
+                .append(bare)
+                .append(" in mapset <")
+                .append(m)
+                .append(">");
     }
     return cause;
 }
@@ -179,8 +184,8 @@ void reason_not_found(const char *name, const char *mapset) {
     if (parts.qualified) {
         const std::string qualifier(parts.mapset);
         if (!where.empty() && where != qualifier) {
-            set_reason("raster map <%s> not found: the name says mapset <%s>, the call mapset <%s>", name,
-                       qualifier.c_str(), where.c_str());
+            set_reason("raster map <%s> not found: the name says mapset <%s>, the call mapset <%s>",
+                       name, qualifier.c_str(), where.c_str());
             return;
         }
         where = qualifier;
@@ -279,7 +284,8 @@ OpenMap *open_for_reading(const char *name, const char *mapset) {
             reason_not_found(want.c_str(), where.c_str());
             if (depth > 0) {
                 const std::string why = G_last_error();
-                set_reason("raster map <%s> is a reclass of a map that is missing: %s", opened.c_str(), why.c_str());
+                set_reason("raster map <%s> is a reclass of a map that is missing: %s",
+                           opened.c_str(), why.c_str());
             }
             return nullptr;
         }
@@ -317,8 +323,8 @@ OpenMap *open_for_reading(const char *name, const char *mapset) {
         Cell_head h{};
         if (map->data.version == 1) {
             // The first layout has no grid of its own: its header is it.
-            if (!parse_header_text(text, h) || h.rows != map->data.rows || h.cols != map->data.cols ||
-                !sound_grid(h))
+            if (!parse_header_text(text, h) || h.rows != map->data.rows ||
+                h.cols != map->data.cols || !sound_grid(h))
                 return damaged(label, "header (the grid of its data file)", head_path);
         } else if (!choose_grid(text, map->data, h)) {
             return damaged(label, "the header text inside data file", data_path);
@@ -361,8 +367,8 @@ bool read_map_row(OpenMap &m, int mr, void *dst) {
         errno = 0;
         if (!read_at(m.data_fd, m.stored.data(), n, static_cast<off_t>(lo)))
             return row_fails(m, mr, nullptr);
-        if (!decode_row({reinterpret_cast<const char *>(m.stored.data()), n}, m.type, m.head.cols, m.cached.data(),
-                        m.work, m.decoder))
+        if (!decode_row({reinterpret_cast<const char *>(m.stored.data()), n}, m.type, m.head.cols,
+                        m.cached.data(), m.work, m.decoder))
             return row_fails(m, mr, "does not decode");
         m.cached_at = lo;
     }
@@ -373,13 +379,14 @@ bool read_map_row(OpenMap &m, int mr, void *dst) {
 bool row_fails(const OpenMap &m, int mr, const char *why) {
     const int err = errno;
     if (why)
-        set_reason("raster map <%s>: row %d of data file <%s> %s", m.name.c_str(), mr, m.data_path.c_str(), why);
+        set_reason("raster map <%s>: row %d of data file <%s> %s", m.name.c_str(), mr,
+                   m.data_path.c_str(), why);
     else if (err)
-        set_reason("raster map <%s>: row %d of data file <%s> cannot be read: %s", m.name.c_str(), mr,
-                   m.data_path.c_str(), std::strerror(err));
+        set_reason("raster map <%s>: row %d of data file <%s> cannot be read: %s", m.name.c_str(),
+                   mr, m.data_path.c_str(), std::strerror(err));
     else
-        set_reason("raster map <%s>: row %d lies beyond the end of data file <%s> (cut short)", m.name.c_str(), mr,
-                   m.data_path.c_str());
+        set_reason("raster map <%s>: row %d lies beyond the end of data file <%s> (cut short)",
+                   m.name.c_str(), mr, m.data_path.c_str());
     return false;
 }
 

@@ -42,7 +42,8 @@ OpenMap *lookup_or_fail(int fd, OpenMode mode) {
     const OpenMode other = mode == reading ? writing : reading;
     if (OpenMap *map = lookup(fd, other))
         set_reason("descriptor %d is raster map <%s> open for %s, not for %s", fd, map->name.c_str(),
-                   other == reading ? "reading" : "writing", mode == reading ? "reading" : "writing");
+                   other == reading ? "reading" : "writing",
+                   mode == reading ? "reading" : "writing");
     else
         set_reason("descriptor %d is not an open raster map", fd);
     return nullptr;
@@ -51,7 +52,8 @@ OpenMap *lookup_or_fail(int fd, OpenMode mode) {
 bool type_refused(int map_type, const std::string &map) {
     if (valid_type(map_type))
         return false;
-    set_reason("raster map <%s>: map type %d is not CELL_TYPE, FCELL_TYPE or DCELL_TYPE", map.c_str(), map_type);
+    set_reason("raster map <%s>: map type %d is not CELL_TYPE, FCELL_TYPE or DCELL_TYPE",
+               map.c_str(), map_type);
     return true;
 }
 
@@ -63,7 +65,8 @@ int take_descriptor(OpenMap *map, OpenMode mode) noexcept {
             return static_cast<int>(fd);
         }
     }
-    set_reason("raster map <%s>: no free descriptor (%d maps are open)", map->name.c_str(), G_MAX_OPEN_RASTERS);
+    set_reason("raster map <%s>: no free descriptor (%d maps are open)", map->name.c_str(),
+               G_MAX_OPEN_RASTERS);
     delete map;
     return -1;
 }

@@ -129,7 +129,8 @@ bool MapWriter::begin(const char *name, RASTER_MAP_TYPE type, const Cell_head &w
 }
 
 bool MapWriter::flush() {
-    bool ok = write_all(fd_, pending_.data(), pending_.size(), static_cast<off_t>(end_ - pending_.size()));
+    bool ok =
+        write_all(fd_, pending_.data(), pending_.size(), static_cast<off_t>(end_ - pending_.size()));
     pending_.clear();
     return written(ok);
 }
@@ -150,7 +151,8 @@ bool MapWriter::put(const void *values) {
     if (encoder_) {
         bytes = encoder_->encode(values);
         if (bytes.empty()) {
-            set_reason("cannot write raster map <%s>: row %d does not compress", label_.c_str(), rows_written);
+            set_reason("cannot write raster map <%s>: row %d does not compress", label_.c_str(),
+                       rows_written);
             return false;
         }
         index_[static_cast<std::size_t>(rows_written)] = end_;
@@ -167,7 +169,8 @@ bool MapWriter::put(const void *values) {
     const std::size_t at = pending_.size();
     pending_.append(bytes);
     if (!encoder_)
-        to_little_endian(pending_.data() + at, static_cast<std::size_t>(head_.cols), type_bytes(head_.type));
+        to_little_endian(pending_.data() + at, static_cast<std::size_t>(head_.cols),
+                         type_bytes(head_.type));
     end_ += bytes.size();
     ++rows_written;
     return pending_.size() < flush_bytes || flush();
@@ -190,7 +193,8 @@ bool MapWriter::finish() {
     if (encoder_) {
         index_.back() = end_;
         to_little_endian(index_.data(), index_.size(), 8);
-        if (!written(write_all(fd_, index_.data(), index_.size() * 8, static_cast<off_t>(head_.rows_at))))
+        if (!written(
+                write_all(fd_, index_.data(), index_.size() * 8, static_cast<off_t>(head_.rows_at))))
             return false;
     }
     // The header in place now is the one this map replaces.
@@ -198,7 +202,9 @@ bool MapWriter::finish() {
     const std::string head_path = new_file_path("cellhd", name_.c_str());
     std::string old_text;
     const bool had_header = !head_path.empty() && ::access(head_path.c_str(), F_OK) == 0;
-    head_.replaced = had_header && read_small_file(head_path, max_header_text, old_text) ? text_hash(old_text) : 0;
+    head_.replaced = had_header && read_small_file(head_path, max_header_text, old_text)
+                         ? text_hash(old_text)
+                         : 0;
     if (head_path.empty())
         return because("write", steps.cause("cannot use element cellhd"));
     const std::string start = encode_head(head_);
@@ -213,7 +219,8 @@ bool MapWriter::finish() {
     return because("write", steps.cause("cannot put its files in place"));
 }
 
-bool install_map(const std::string &name, Replacement &data, std::string_view header_text, bool had_header) {
+bool install_map(const std::string &name, Replacement &data, std::string_view header_text,
+                 bool had_header) {
     const std::string head_path = new_file_path("cellhd", name.c_str());
     Replacement header;
     if (head_path.empty() || !header.begin(head_path))

@@ -13,11 +13,25 @@
 
 namespace {
 
-enum Field { PROJ, ZONE, NORTH, SOUTH, EAST, WEST, COLS, ROWS, EWRES, NSRES, FORMAT, COMPRESSED, NFIELDS };
+enum Field {
+    PROJ,
+    ZONE,
+    NORTH,
+    SOUTH,
+    EAST,
+    WEST,
+    COLS,
+    ROWS,
+    EWRES,
+    NSRES,
+    FORMAT,
+    COMPRESSED,
+    NFIELDS
+};
 
-constexpr std::string_view labels[NFIELDS] = {
-    "proj", "zone", "north", "south", "east", "west",
-    "cols", "rows", "e-w resol", "n-s resol", "format", "compressed"};
+constexpr std::string_view labels[NFIELDS] = {"proj",      "zone",      "north",  "south",
+                                              "east",      "west",      "cols",   "rows",
+                                              "e-w resol", "n-s resol", "format", "compressed"};
 
 bool parse_int(std::string_view v, int &out) {
     auto r = std::from_chars(v.data(), v.data() + v.size(), out);
@@ -89,24 +103,25 @@ int read_cell_head(FILE *fp, struct Cell_head *cellhd, int is_cellhd) {
     struct {
         Field f;
         int *out;
-    } ints[] = {{PROJ, &h.proj},   {ZONE, &h.zone},           {COLS, &h.cols},
-                {ROWS, &h.rows},   {FORMAT, &h.format},       {COMPRESSED, &h.compressed}};
+    } ints[] = {{PROJ, &h.proj}, {ZONE, &h.zone},     {COLS, &h.cols},
+                {ROWS, &h.rows}, {FORMAT, &h.format}, {COMPRESSED, &h.compressed}};
     for (const auto &i : ints)
         if (line_of[i.f] && !parse_int(values[i.f], *i.out))
-            return tovak::fail(-1, "line %d: <%s> is not a whole number for <%s:>",
-                               line_of[i.f], values[i.f], std::string(labels[i.f]).c_str());
+            return tovak::fail(-1, "line %d: <%s> is not a whole number for <%s:>", line_of[i.f],
+                               values[i.f], std::string(labels[i.f]).c_str());
     using tovak::LlKind;
     struct {
         Field f;
         LlKind kind;
         double *out;
-    } coords[] = {{NORTH, LlKind::latitude, &h.north},   {SOUTH, LlKind::latitude, &h.south},
-                  {EAST, LlKind::longitude, &h.east},    {WEST, LlKind::longitude, &h.west},
+    } coords[] = {{NORTH, LlKind::latitude, &h.north},    {SOUTH, LlKind::latitude, &h.south},
+                  {EAST, LlKind::longitude, &h.east},     {WEST, LlKind::longitude, &h.west},
                   {EWRES, LlKind::resolution, &h.ew_res}, {NSRES, LlKind::resolution, &h.ns_res}};
     for (const auto &c : coords)
         if (!parse_coord(values[c.f], h.proj, c.kind, *c.out))
             return tovak::fail(-1, "line %d: <%s> is not a %s for <%s:> (proj %d)", line_of[c.f],
-                               values[c.f], c.kind == LlKind::resolution ? "resolution" : "coordinate",
+                               values[c.f],
+                               c.kind == LlKind::resolution ? "resolution" : "coordinate",
                                std::string(labels[c.f]).c_str(), h.proj);
     *cellhd = h;
     return 1;

@@ -36,26 +36,31 @@ int put_reclass(const char *name, const char *base_name, const char *base_mapset
                            name ? "base map" : "name");
     const std::string label = tovak::qualified_name(name, G_mapset());
     if (!tovak::is_legal_file_name(name))
-        return tovak::fail(-1, "cannot make reclass map <%s>: <%s> is not a legal map name", name, name);
+        return tovak::fail(-1, "cannot make reclass map <%s>: <%s> is not a legal map name", name,
+                           name);
     const char *found = G_find_cell(base_name, base_mapset);
     if (!found) {
         tovak::raster::reason_not_found(base_name, base_mapset);
         const std::string why = G_last_error();
-        return tovak::fail(-1, "cannot make reclass map <%s>: its base %s", label.c_str(), why.c_str());
+        return tovak::fail(-1, "cannot make reclass map <%s>: its base %s", label.c_str(),
+                           why.c_str());
     }
     std::string mapset = found;
     const std::string base(tovak::split_map_name(base_name).name);
     if (base == name && mapset == G_mapset())
-        return tovak::fail(-1, "cannot make reclass map <%s>: a map cannot stand for itself", label.c_str());
+        return tovak::fail(-1, "cannot make reclass map <%s>: a map cannot stand for itself",
+                           label.c_str());
     struct Cell_head head {};
     std::FILE *fp = G_fopen_old("cellhd", base.c_str(), mapset.c_str());
     if (!fp)
-        return tovak::fail(-1, "cannot make reclass map <%s>: cannot read the header of base map <%s@%s>: %s",
-                           label.c_str(), base.c_str(), mapset.c_str(), std::strerror(errno ? errno : EIO));
+        return tovak::fail(
+            -1, "cannot make reclass map <%s>: cannot read the header of base map <%s@%s>: %s",
+            label.c_str(), base.c_str(), mapset.c_str(), std::strerror(errno ? errno : EIO));
     int ok = G__read_Cell_head(fp, &head, 1);
     std::fclose(fp);
     if (ok != 1)
-        return tovak::fail(-1, "cannot make reclass map <%s>: the header of base map <%s@%s> is damaged",
+        return tovak::fail(-1,
+                           "cannot make reclass map <%s>: the header of base map <%s@%s> is damaged",
                            label.c_str(), base.c_str(), mapset.c_str());
     // The record and the copy of the header go in place as a new map does:
     // the record is the map, and a failure leaves the old map whole.

@@ -40,17 +40,14 @@ void change_priority(int nice_value) {
 // the super-user's privileges with.
 bool only_user_left(uid_t user) {
     uid_t real = 0, effective = 0, saved = 0;
-    return getresuid(&real, &effective, &saved) == 0 && real != 0 && effective == user &&
-           saved != 0;
+    return getresuid(&real, &effective, &saved) == 0 && real != 0 && effective == user && saved != 0;
 }
 
 }  // namespace
 
 extern "C" {
 
-int init_priority(void) {
-    return 0;
-}
+int init_priority(void) { return 0; }
 
 int set_priority(void) {
     if (priority_set)

@@ -26,9 +26,9 @@ void shift_up(double *low, double high) {
 extern "C" int G_shortest_way(double *east1, double *east2) {
     if (G_projection() != PROJECTION_LL)
         return 0;
-    if (*east2 < *east1 && *east1 - *east2 > 180)
+    if (*east2<*east1 && * east1 - *east2> 180)
         shift_up(east2, *east1);
-    else if (*east1 < *east2 && *east2 - *east1 > 180)
+    else if (*east1<*east2 && * east2 - *east1> 180)
         shift_up(east1, *east2);
     return 0;
 }

@@ -15,14 +15,10 @@ namespace tovak {
 // White space as the "C" locale knows it (blank, '\t', '\n', '\v', '\f',
 // '\r'), whatever locale the program set, so that text splits and strips
 // the same way everywhere.
-constexpr bool is_space(char c) noexcept {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+constexpr bool is_space(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // A blank, the space or the tab: what separates the fields of a line.
-constexpr bool is_blank(char c) noexcept {
-    return c == ' ' || c == '\t';
-}
+constexpr bool is_blank(char c) noexcept { return c == ' ' || c == '\t'; }
 
 // s without the blanks at either end.
 constexpr std::string_view trim_blanks(std::string_view s) noexcept {

@@ -3,8 +3,8 @@
 
 // The larger resolution, so that neither dimension outgrows the box; the
 // truncation drops a partial cell at the edge rather than add one beyond it.
-extern "C" int G_adjust_window_to_box(const struct Cell_head *src, struct Cell_head *dst,
-                                      int rows, int cols) {
+extern "C" int G_adjust_window_to_box(const struct Cell_head *src, struct Cell_head *dst, int rows,
+                                      int cols) {
     G_copy(dst, src, static_cast<int>(sizeof(*dst)));
     double ew = src->ew_res * src->cols / cols;
     double ns = src->ns_res * src->rows / rows;

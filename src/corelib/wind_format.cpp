@@ -6,7 +6,8 @@
 
 void tovak::format_double(double value, char *buf) noexcept {
     // std::to_chars rounds exactly as printf does, without the locale.
-    char *end = std::to_chars(buf, buf + fixed_text_size - 1, value, std::chars_format::fixed, 8).ptr;
+    char *end =
+        std::to_chars(buf, buf + fixed_text_size - 1, value, std::chars_format::fixed, 8).ptr;
     *end = '\0';
     G_trim_decimal(buf);
 }

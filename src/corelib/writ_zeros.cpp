@@ -18,7 +18,8 @@ extern "C" int G_write_zeros(int fd, int count) {
         // Through the file layer, which goes on after a short write and
         // repeats an interrupted one.
         if (!tovak::write_all(fd, zeros, chunk))
-            return tovak::fail(-1, "cannot write zeros to descriptor %d: %s", fd, std::strerror(errno));
+            return tovak::fail(-1, "cannot write zeros to descriptor %d: %s", fd,
+                               std::strerror(errno));
         left -= chunk;
     }
     return 0;

@@ -16,7 +16,9 @@ int G_zero_raster_buf(void *buf, RASTER_MAP_TYPE map_type) {
     // All-zero bytes are 0 in every cell type (+0.0 for FCELL and DCELL).
     int cols = G_window_cols();
     if (cols > 0)
-        std::memset(buf, 0, static_cast<std::size_t>(cols) * static_cast<std::size_t>(G_raster_size(map_type)));
+        std::memset(buf, 0,
+                    static_cast<std::size_t>(cols) *
+                        static_cast<std::size_t>(G_raster_size(map_type)));
     return 0;
 }
 

@@ -21,7 +21,6 @@ extern "C" int datetime_check_increment(const struct DateTime *src, const struct
     return 0;
 }
 
-extern "C" int datetime_is_valid_increment(const struct DateTime *src,
-                                           const struct DateTime *incr) {
+extern "C" int datetime_is_valid_increment(const struct DateTime *src, const struct DateTime *incr) {
     return datetime_check_increment(src, incr) == 0;
 }

@@ -11,8 +11,8 @@ void put(int *out, int value) {
 
 }  // namespace
 
-extern "C" int datetime_get_increment_type(const struct DateTime *dt, int *mode, int *from,
-                                           int *to, int *extra) {
+extern "C" int datetime_get_increment_type(const struct DateTime *dt, int *mode, int *from, int *to,
+                                           int *extra) {
     if (!datetime_is_valid_type(dt))
         return datetime_error_code();
     // An increment of a point in time spans the whole interval that holds

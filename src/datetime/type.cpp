@@ -22,8 +22,7 @@ int check_type(int mode, int from, int to, int extra) {
     // not mix the two intervals.
     if (mode == DATETIME_RELATIVE &&
         datetime_in_interval_year_month(from) != datetime_in_interval_year_month(to))
-        return datetime_error(DATETIME_ERR_INTERVAL,
-                              "illegal datetime interval for relative mode");
+        return datetime_error(DATETIME_ERR_INTERVAL, "illegal datetime interval for relative mode");
     if (extra < 0 || extra > DATETIME_MAX_FRACTION)
         return datetime_error(DATETIME_ERR_FRACTION, "invalid datetime fraction digits");
     if (extra != 0 && to != DATETIME_SECOND)

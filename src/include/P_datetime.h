@@ -30,11 +30,11 @@ extern "C" {
 /* Export macro: the library is built with hidden visibility, and only the
  * declarations marked DATETIME_API form its interface. */
 #ifndef DATETIME_API
-#  if defined(__GNUC__) || defined(__clang__)
-#    define DATETIME_API __attribute__((visibility("default")))
-#  else
-#    define DATETIME_API
-#  endif
+#if defined(__GNUC__) || defined(__clang__)
+#define DATETIME_API __attribute__((visibility("default")))
+#else
+#define DATETIME_API
+#endif
 #endif
 
 struct DateTime;
@@ -114,7 +114,8 @@ DATETIME_API void datetime_clear_error(void);
 DATETIME_API int datetime_check_increment(const struct DateTime *src, const struct DateTime *incr);
 
 /* 1 when datetime_check_increment(src, incr) is 0, else 0. */
-DATETIME_API int datetime_is_valid_increment(const struct DateTime *src, const struct DateTime *incr);
+DATETIME_API int datetime_is_valid_increment(const struct DateTime *src,
+                                             const struct DateTime *incr);
 
 /*
  * Computes the type that an increment of dt must have: relative mode, dt's

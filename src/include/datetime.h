@@ -53,13 +53,13 @@ extern "C" {
  * lie below the codes -1..-4 of datetime_check_increment, so that a caller
  * can tell a bad type from a bad increment.
  */
-#define DATETIME_ERR_NULL (-10)     /* "datetime record is null" */
-#define DATETIME_ERR_MODE (-11)     /* "invalid datetime mode" */
-#define DATETIME_ERR_FROM (-12)     /* "invalid datetime from unit" */
-#define DATETIME_ERR_TO (-13)       /* "invalid datetime to unit" */
-#define DATETIME_ERR_ORDER (-14)    /* "datetime from unit finer than to unit" */
-#define DATETIME_ERR_INTERVAL (-15) /* "illegal datetime interval for relative mode" */
-#define DATETIME_ERR_FRACTION (-16) /* "invalid datetime fraction digits" */
+#define DATETIME_ERR_NULL (-10)          /* "datetime record is null" */
+#define DATETIME_ERR_MODE (-11)          /* "invalid datetime mode" */
+#define DATETIME_ERR_FROM (-12)          /* "invalid datetime from unit" */
+#define DATETIME_ERR_TO (-13)            /* "invalid datetime to unit" */
+#define DATETIME_ERR_ORDER (-14)         /* "datetime from unit finer than to unit" */
+#define DATETIME_ERR_INTERVAL (-15)      /* "illegal datetime interval for relative mode" */
+#define DATETIME_ERR_FRACTION (-16)      /* "invalid datetime fraction digits" */
 #define DATETIME_ERR_FRACTION_UNIT (-17) /* "datetime fraction digits need seconds" */
 
 /*
@@ -78,7 +78,7 @@ struct DateTime {
     int hour;
     int minute;
     double second;
-    int positive;   /* relative mode: 1 for a forward span, 0 for a backward one */
+    int positive; /* relative mode: 1 for a forward span, 0 for a backward one */
 };
 
 #ifdef __cplusplus

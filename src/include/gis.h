@@ -24,11 +24,11 @@ extern "C" {
 /* Export macro: the library is built with hidden visibility, and only the
  * declarations marked G_API form its interface. */
 #ifndef G_API
-#  if defined(__GNUC__) || defined(__clang__)
-#    define G_API __attribute__((visibility("default")))
-#  else
-#    define G_API
-#  endif
+#if defined(__GNUC__) || defined(__clang__)
+#define G_API __attribute__((visibility("default")))
+#else
+#define G_API
+#endif
 #endif
 
 /* Largest map and mapset name buffers, terminator included. */
@@ -43,8 +43,8 @@ extern "C" {
 #define PROJECTION_LL 3
 
 /* Raster cell types and their map type codes (sizes 4, 4 and 8 bytes). */
-typedef int CELL;    /* signed 32-bit integer */
-typedef float FCELL; /* 32-bit IEEE float */
+typedef int CELL;     /* signed 32-bit integer */
+typedef float FCELL;  /* 32-bit IEEE float */
 typedef double DCELL; /* 64-bit IEEE double */
 typedef int RASTER_MAP_TYPE;
 #define CELL_TYPE 0
@@ -137,11 +137,11 @@ struct Colors {
 /* A list of key/value string pairs.  count, the allocation and the two
  * parallel arrays come first; the index behind them is the library's. */
 struct Key_Value {
-    int count;    /* number of pairs */
-    int nalloc;   /* entries allocated in keys and values */
-    char **keys;  /* keys, in list order */
+    int count;     /* number of pairs */
+    int nalloc;    /* entries allocated in keys and values */
+    char **keys;   /* keys, in list order */
     char **values; /* values, parallel to keys */
-    void *index;  /* the library's key index; not for callers */
+    void *index;   /* the library's key index; not for callers */
 };
 
 /* Header of a site list (see P_site.h for its text form): six members,

@@ -29,11 +29,11 @@ extern "C" {
 #endif
 
 #if defined(__GNUC__) || defined(__clang__)
-#  define G_PRINTF(f, a) __attribute__((format(printf, f, a)))
-#  define G_NORETURN __attribute__((noreturn))
+#define G_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#define G_NORETURN __attribute__((noreturn))
 #else
-#  define G_PRINTF(f, a)
-#  define G_NORETURN
+#define G_PRINTF(f, a)
+#define G_NORETURN
 #endif
 
 /* ===================================================================== */
@@ -182,8 +182,8 @@ G_API int G_make_mapset(const char *mapset);
 /* Path of element/name in a mapset (null or "": the current one) into
  * path, at most size bytes: 0, or -1 when it does not fit or the names
  * are illegal. */
-G_API int G__file_name(char *path, size_t size, const char *element,
-                       const char *name, const char *mapset);
+G_API int G__file_name(char *path, size_t size, const char *element, const char *name,
+                       const char *mapset);
 
 /* ===================================================================== */
 /* The window (window, rd_cellhd)                                         */
@@ -299,8 +299,8 @@ G_API int G_trim_decimal(char *buf);
  * ew_res * cols / box cols and ns_res * rows / box rows, with rows and
  * cols recomputed from the edges and truncated.  Box rows and cols and the
  * source resolutions must be positive.  Returns 0. */
-G_API int G_adjust_window_to_box(const struct Cell_head *src, struct Cell_head *dst,
-                                 int rows, int cols);
+G_API int G_adjust_window_to_box(const struct Cell_head *src, struct Cell_head *dst, int rows,
+                                 int cols);
 /* In a latitude-longitude window, adds whole turns of 360 to the smaller
  * of two longitudes until they differ by at most 180 (a difference of
  * exactly 180 stays).  Other projections: unchanged.  Non-finite or huge
@@ -560,17 +560,15 @@ G_API int G__color_free_fp_lookup(struct Color_Rule_Set *cp);
  * Components outside 0..255 are clamped. */
 /* Adds an ordinary rule from *val1 to *val2.  Returns 1, or -1 when an end
  * is NaN or infinite (nothing is added). */
-G_API int G_add_d_raster_color_rule(const DCELL *val1, int r1, int g1, int b1,
-                                    const DCELL *val2, int r2, int g2, int b2,
-                                    struct Colors *colors);
+G_API int G_add_d_raster_color_rule(const DCELL *val1, int r1, int g1, int b1, const DCELL *val2,
+                                    int r2, int g2, int b2, struct Colors *colors);
 /* Adds a modular rule from category cat1 to cat2.  Modular rules colour
  * the values of the table's range (min to max) that no ordinary rule
  * covers: such a value v is wrapped into the modular set's range lo..hi as
  * lo + ((v - lo) modulo (hi - lo + 1)), so categories 1 to n repeat every n
  * values.  Returns 1. */
-G_API int G_add_modular_color_rule(CELL cat1, int r1, int g1, int b1,
-                                   CELL cat2, int r2, int g2, int b2,
-                                   struct Colors *colors);
+G_API int G_add_modular_color_rule(CELL cat1, int r1, int g1, int b1, CELL cat2, int r2, int g2,
+                                   int b2, struct Colors *colors);
 /* Colour of null cells (initially white) and of values no rule covers
  * (initially black).  Components are clamped to 0..255; inversion does
  * not apply to them.  Return 0. */
@@ -588,10 +586,9 @@ G_API int G_set_default_color(int red, int grn, int blu, struct Colors *colors);
  * set is not null, set (1: a rule coloured the cell, else 0); each array
  * holds at least n bytes.  Returns 0,
  * or -1 for an unknown type (nothing written).  n <= 0 writes nothing. */
-G_API int G_lookup_raster_colors(const void *raster, unsigned char *red,
-                                 unsigned char *grn, unsigned char *blu,
-                                 unsigned char *set, int n, struct Colors *colors,
-                                 RASTER_MAP_TYPE type);
+G_API int G_lookup_raster_colors(const void *raster, unsigned char *red, unsigned char *grn,
+                                 unsigned char *blu, unsigned char *set, int n,
+                                 struct Colors *colors, RASTER_MAP_TYPE type);
 /* Colour of one DCELL value into *red, *grn, *blu: 1 when a rule covers it,
  * 0 when it got the null or the default colour. */
 G_API int G_get_d_raster_color(const DCELL *val, int *red, int *grn, int *blu,
@@ -645,9 +642,8 @@ G_API const char *G_color_name(int n);
  * or -1 when the row cannot be read or fd is not a raster descriptor (the
  * arrays are then untouched).  Keeps row buffers that only grow, so it is
  * not reentrant. */
-G_API int G_get_raster_row_colors(int fd, int row, struct Colors *colors,
-                                  unsigned char *red, unsigned char *grn,
-                                  unsigned char *blu, unsigned char *nulls);
+G_API int G_get_raster_row_colors(int fd, int row, struct Colors *colors, unsigned char *red,
+                                  unsigned char *grn, unsigned char *blu, unsigned char *nulls);
 /* Removes the colour files of raster map `name` in the current mapset:
  * "colr/<name>" (the table G_write_colors keeps for a map of the current
  * mapset) and "colr2/<mapset>/<name>" with the current mapset's name.
@@ -709,8 +705,7 @@ G_API int G_read_color_rules(struct Colors *colors, FILE *rules, DCELL min, DCEL
  * "viridis".  Each ramp spans min..max exactly (min <= max, both finite).
  * 1, or -1 (with the reason for G_last_error) for an unknown ramp or a
  * range the ramp cannot use; colors is then unchanged. */
-G_API int G_make_named_ramp_colors(struct Colors *colors, const char *ramp, DCELL min,
-                                   DCELL max);
+G_API int G_make_named_ramp_colors(struct Colors *colors, const char *ramp, DCELL min, DCELL max);
 
 /* ===================================================================== */
 /* Key/value lists and files                                              */
@@ -849,8 +844,8 @@ G_API int G_set_distance_to_line_tolerance(double t);
  * from (x1, y1) to (x2, y2); no root is taken.  A segment whose x2 - x1
  * and y2 - y1 both lie strictly within the tolerance (or whose squared
  * length underflows to 0) counts as its first end point. */
-G_API double G_distance2_point_to_line(double x, double y, double x1, double y1,
-                                       double x2, double y2);
+G_API double G_distance2_point_to_line(double x, double y, double x1, double y1, double x2,
+                                       double y2);
 
 /* ===================================================================== */
 /* Map names, vector maps, prompts and titles                             */
@@ -912,12 +907,10 @@ G_API int G_legal_filename(const char *s);
  * New and in-mapset answers may be qualified only by the current mapset;
  * their result is the current mapset.
  */
-G_API const char *G_ask_old(const char *prompt, char *name, const char *element,
-                            const char *label);
-G_API const char *G_ask_new(const char *prompt, char *name, const char *element,
-                            const char *label);
-G_API const char *G_ask_any(const char *prompt, char *name, const char *element,
-                            const char *label, int warn);
+G_API const char *G_ask_old(const char *prompt, char *name, const char *element, const char *label);
+G_API const char *G_ask_new(const char *prompt, char *name, const char *element, const char *label);
+G_API const char *G_ask_any(const char *prompt, char *name, const char *element, const char *label,
+                            int warn);
 G_API const char *G_ask_in_mapset(const char *prompt, char *name, const char *element,
                                   const char *label);
 

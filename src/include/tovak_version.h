@@ -23,7 +23,6 @@
 
 /* One number that grows with each release: MAJOR * 10000 + MINOR * 100 +
  * PATCH, so 0.1.0 is 100 (each part below 100). */
-#define TOVAK_VERSION \
-    (TOVAK_VERSION_MAJOR * 10000 + TOVAK_VERSION_MINOR * 100 + TOVAK_VERSION_PATCH)
+#define TOVAK_VERSION (TOVAK_VERSION_MAJOR * 10000 + TOVAK_VERSION_MINOR * 100 + TOVAK_VERSION_PATCH)
 
 #endif

@@ -80,8 +80,6 @@ void kill_at_every_call(const char *map_mapset, const std::string &file) {
 
 TEST(ColorFileCrash, MapOfTheCurrentMapset) { kill_at_every_call("user1", "colr/map"); }
 
-TEST(ColorFileCrash, MapOfAnotherMapset) {
-    kill_at_every_call("PERMANENT", "colr2/PERMANENT/map");
-}
+TEST(ColorFileCrash, MapOfAnotherMapset) { kill_at_every_call("PERMANENT", "colr2/PERMANENT/map"); }
 
 }  // namespace

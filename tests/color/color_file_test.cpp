@@ -106,8 +106,9 @@ Colored color_all(Colors &c, const std::vector<DCELL> &values) {
     std::vector<CELL> cells;
     std::vector<FCELL> fcells;
     for (DCELL v : values) {
-        cells.push_back(std::isnan(v) ? INT_MIN
-                        : v >= INT_MIN && v <= INT_MAX ? static_cast<CELL>(v) : 0);
+        cells.push_back(std::isnan(v)                  ? INT_MIN
+                        : v >= INT_MIN && v <= INT_MAX ? static_cast<CELL>(v)
+                                                       : 0);
         fcells.push_back(static_cast<FCELL>(v));
     }
     Colored out;
@@ -124,15 +125,22 @@ Colored color_all(Colors &c, const std::vector<DCELL> &values) {
 // A random table of every kind of content the file keeps.
 void random_table(std::mt19937 &rng, Colors &c) {
     G_init_colors(&c);
-    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<>(lo, hi)(rng); };
+    auto uniform = [&](double lo, double hi) {
+        return std::uniform_real_distribution<>(lo, hi)(rng);
+    };
     auto pick = [&](int n) { return std::uniform_int_distribution<>(0, n - 1)(rng); };
     auto value = [&]() -> double {
         switch (pick(5)) {
-        case 0: return pick(200) - 100;                     // small whole values, often shared
-        case 1: return uniform(-1000, 1000);                // any double
-        case 2: return uniform(-1, 1) * 1e-7;               // tiny fractions
-        case 3: return uniform(-1, 1) * 1e15;               // huge, beyond CELL
-        default: return std::ldexp(pick(64), -pick(8));     // binary fractions
+        case 0:
+            return pick(200) - 100;  // small whole values, often shared
+        case 1:
+            return uniform(-1000, 1000);  // any double
+        case 2:
+            return uniform(-1, 1) * 1e-7;  // tiny fractions
+        case 3:
+            return uniform(-1, 1) * 1e15;  // huge, beyond CELL
+        default:
+            return std::ldexp(pick(64), -pick(8));  // binary fractions
         }
     };
     int rules = pick(12);
@@ -188,17 +196,16 @@ TEST(ColorFile, TextOfATable) {
     G_invert_colors(&t.c);
     G_set_null_value_color(0, 191, 191, &t.c);
     t.c.floating = 1;
-    EXPECT_EQ(tovak::color::format_table(t.c),
-              "tovak colour table 1\n"
-              "floating 1\n"
-              "inverted 1\n"
-              "shift 1.5\n"
-              "range -0.25 2500000\n"
-              "null 0:191:191\n"
-              "rule 0 0:0:0 50 255:255:255\n"
-              "rule 0.0000001 40:50:60 2500000 10:20:30\n"
-              "rule -0.25 1:2:3 -0.25 1:2:3\n"
-              "modular 1 255:0:0 3 0:0:255\n");
+    EXPECT_EQ(tovak::color::format_table(t.c), "tovak colour table 1\n"
+                                               "floating 1\n"
+                                               "inverted 1\n"
+                                               "shift 1.5\n"
+                                               "range -0.25 2500000\n"
+                                               "null 0:191:191\n"
+                                               "rule 0 0:0:0 50 255:255:255\n"
+                                               "rule 0.0000001 40:50:60 2500000 10:20:30\n"
+                                               "rule -0.25 1:2:3 -0.25 1:2:3\n"
+                                               "modular 1 255:0:0 3 0:0:255\n");
 
     // An empty table, and numbers too long for plain decimals.
     ColorTable empty;
@@ -256,16 +263,15 @@ TEST(ColorFile, ReadsTheTextAsPeopleEditIt) {
     G_set_default_color(9, 9, 9, &want.c);
     // Comments, blank lines, tabs, "\r\n", '+', keywords in another
     // order, no range (the rules make it) and no floating or inverted.
-    const char *text =
-        "tovak colour table 1  \r\n"
-        "# my colours\n"
-        "\n"
-        "rule\t1  1:2:3   +2 4:5:6\r\n"
-        "   default 9:9:9\n"
-        "modular 5 0:0:0 7 255:255:255\n"
-        "shift +2e0\n"
-        "  # the second ramp\n"
-        "rule 3 10:11:12 2 7:8:9";
+    const char *text = "tovak colour table 1  \r\n"
+                       "# my colours\n"
+                       "\n"
+                       "rule\t1  1:2:3   +2 4:5:6\r\n"
+                       "   default 9:9:9\n"
+                       "modular 5 0:0:0 7 255:255:255\n"
+                       "shift +2e0\n"
+                       "  # the second ramp\n"
+                       "rule 3 10:11:12 2 7:8:9";
     std::string why;
     ASSERT_TRUE(tovak::color::parse_table(text, got.c, why)) << why;
     expect_same_table(want.c, got.c);
@@ -344,7 +350,9 @@ TEST(ColorFile, WhereTablesAreKeptAndFound) {
     // every way of naming the map.
     TestDb::write(db.path("colr/base", "PERMANENT"), tovak::color::format_table(b.c));
     for (auto [name, mapset] : {std::pair<const char *, const char *>{"base", ""},
-                                {"base", nullptr}, {"base", "PERMANENT"}, {"base@PERMANENT", ""},
+                                {"base", nullptr},
+                                {"base", "PERMANENT"},
+                                {"base@PERMANENT", ""},
                                 {"base@PERMANENT", "PERMANENT"}}) {
         SCOPED_TRACE(std::string(name) + " in " + (mapset ? mapset : "(null)"));
         ColorTable got;
@@ -358,8 +366,10 @@ TEST(ColorFile, WhereTablesAreKeptAndFound) {
 
     // Maps that are not there.
     for (auto [name, mapset] : {std::pair<const char *, const char *>{"none", ""},
-                                {"own", "PERMANENT"}, {"base@PERMANENT", "user1"},
-                                {nullptr, ""}, {"../own", ""}}) {
+                                {"own", "PERMANENT"},
+                                {"base@PERMANENT", "user1"},
+                                {nullptr, ""},
+                                {"../own", ""}}) {
         ColorTable t;
         EXPECT_EQ(G_write_colors(name, mapset, &a.c), -1);
         EXPECT_EQ(std::string(G_last_error()).rfind("raster map <", 0), 0u) << G_last_error();
@@ -441,8 +451,8 @@ TEST(ColorFile, AnUnreadableTableIsAnError) {
 TEST(ColorFile, AMapWithoutATableGetsAGreyScaleOverAllItsValues) {
     TestDb db;
     set_window(4, 5);
-    write_map("cells", CELL_TYPE, [](int r, int c) { return r * 5.0 + c + 3; });        // 3..22
-    write_map("floats", FCELL_TYPE, [](int r, int c) { return (r * 5 + c) * -0.5; });   // -9.5..0
+    write_map("cells", CELL_TYPE, [](int r, int c) { return r * 5.0 + c + 3; });       // 3..22
+    write_map("floats", FCELL_TYPE, [](int r, int c) { return (r * 5 + c) * -0.5; });  // -9.5..0
     write_map("nulls", DCELL_TYPE, [](int, int) { return std::nan(""); });
     // A window over a part of the maps: the range is the whole map's.
     Cell_head part = tovak::testing::grid(1, 1);

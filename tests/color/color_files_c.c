@@ -82,7 +82,9 @@ int main(void) {
     /* Every form of rule; kept with the map and read back. */
     check(read_rules(&rules,
                      "# a ramp\n0% 0:0:255\n25 0 255 0\n50 0 255 0 128\n100% yellow\n"
-                     "nv aqua\ndefault 9:9:9\n", 0, 100) == 1, "rules not read");
+                     "nv aqua\ndefault 9:9:9\n",
+                     0, 100) == 1,
+          "rules not read");
     check(G_write_colors("map", "", &rules) == 1, "table not written");
     check(G_read_colors("map", "", &back) == 1, "table not read back");
     check(same_colors(&rules, &back), "a value coloured differently after the round trip");

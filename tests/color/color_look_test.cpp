@@ -16,9 +16,7 @@ using tovak::testing::ColorTable;
 
 struct Rgbs {
     int r, g, b, set;
-    bool operator==(const Rgbs &o) const {
-        return r == o.r && g == o.g && b == o.b && set == o.set;
-    }
+    bool operator==(const Rgbs &o) const { return r == o.r && g == o.g && b == o.b && set == o.set; }
 };
 
 std::ostream &operator<<(std::ostream &os, const Rgbs &c) {
@@ -67,9 +65,9 @@ TEST(ColorRule, InterpolatesEachComponentAndRoundsHalvesUp) {
     };
     // 0 (0,0,200) .. 10 (255,100,10), also given high end first.
     const Case cases[] = {
-        {0.0, {0, 0, 200, 1}},      {10.0, {255, 100, 10, 1}},  {5.0, {128, 50, 105, 1}},
-        {1.0, {26, 10, 181, 1}},    {0.02, {1, 0, 200, 1}},     {9.99, {255, 100, 10, 1}},
-        {-0.001, black_default},    {10.001, black_default},
+        {0.0, {0, 0, 200, 1}},   {10.0, {255, 100, 10, 1}}, {5.0, {128, 50, 105, 1}},
+        {1.0, {26, 10, 181, 1}}, {0.02, {1, 0, 200, 1}},    {9.99, {255, 100, 10, 1}},
+        {-0.001, black_default}, {10.001, black_default},
     };
     for (bool reversed : {false, true}) {
         ColorTable c_table;
@@ -119,8 +117,8 @@ TEST(ColorRule, WidensRangesCountsAndRefusesNonFiniteEnds) {
 TEST(ColorRule, NewestRuleWinsAndAddingARuleDropsTheCaches) {
     ColorTable c_table;
     Colors &c = c_table.c;
-    add(c, 0.0, 255, 0, 0, 100.0, 255, 0, 0);   // red
-    add(c, 40.0, 0, 0, 255, 60.0, 0, 0, 255);   // blue over it
+    add(c, 0.0, 255, 0, 0, 100.0, 255, 0, 0);  // red
+    add(c, 40.0, 0, 0, 255, 60.0, 0, 0, 255);  // blue over it
     std::vector<CELL> row{30, 40, 50, 60, 61, 100, 101};
     std::vector<Rgbs> want{{255, 0, 0, 1}, {0, 0, 255, 1}, {0, 0, 255, 1}, {0, 0, 255, 1},
                            {255, 0, 0, 1}, {255, 0, 0, 1}, black_default};
@@ -175,9 +173,9 @@ TEST(ColorLook, CellTypesAndCachesAgree) {
     EXPECT_EQ(one(55.0, c), (Rgbs{9, 9, 9, 1}));
     EXPECT_EQ(one(-8.0, c), (Rgbs{80, 0, 0, 1}));  // modular: -8 wraps to 2
     EXPECT_EQ(one(-7.0, c), (Rgbs{120, 0, 0, 1}));
-    EXPECT_EQ(one(-11.0, c), black_default);       // outside the table's range
+    EXPECT_EQ(one(-11.0, c), black_default);        // outside the table's range
     EXPECT_EQ(one(90.0, c), (Rgbs{200, 0, 0, 1}));  // 90 wraps to 5
-    EXPECT_EQ(one(91.0, c), black_default);  // outside the table's range
+    EXPECT_EQ(one(91.0, c), black_default);         // outside the table's range
 }
 
 TEST(ColorLook, ModularRulesWrapTheTableRangeAfterTheOrdinaryRules) {
@@ -248,8 +246,8 @@ TEST(ColorLook, FcellValuesAtARuleEndAreCoveredByItsRule) {
     const Rgbs white{255, 255, 255, 1}, black{0, 0, 0, 1}, red{255, 0, 0, 1};
     const float above_03 = std::nextafter(0.3f, 1.0f);
     const Case cases[] = {
-        {"grey 0..0.3, its top", [](Colors &c) { G_make_grey_scale_fp_colors(&c, 0.0, 0.3); },
-         0.3f, white, black_default},
+        {"grey 0..0.3, its top", [](Colors &c) { G_make_grey_scale_fp_colors(&c, 0.0, 0.3); }, 0.3f,
+         white, black_default},
         {"grey 0..0.3, its bottom", [](Colors &c) { G_make_grey_scale_fp_colors(&c, 0.0, 0.3); },
          0.0f, black, black},
         {"grey 0..0.3, one FCELL above the top",
@@ -265,29 +263,36 @@ TEST(ColorLook, FcellValuesAtARuleEndAreCoveredByItsRule) {
              G_make_grey_scale_fp_colors(&c, 0.0, 0.3);
              add(c, 0.3, 255, 0, 0, 1.0, 0, 0, 255);
          },
-         0.3f, red, {255, 0, 0, 1}},
+         0.3f,
+         red,
+         {255, 0, 0, 1}},
         {"two ends round to 0.3f: the nearer one",
          [](Colors &c) {
              G_make_grey_scale_fp_colors(&c, 0.0, 0.3);
              add(c, 0.30000000001, 255, 0, 0, 1.0, 0, 0, 255);
          },
-         0.3f, red, {255, 0, 0, 1}},
+         0.3f,
+         red,
+         {255, 0, 0, 1}},
         {"a whole FCELL standing for an end just above it",
          [](Colors &c) {
              G_make_grey_scale_fp_colors(&c, 0.0, 5.0);
              add(c, 2.00000001, 255, 0, 0, 3.0, 255, 0, 0);
          },
-         2.0f, red, {102, 102, 102, 1}},
+         2.0f,
+         red,
+         {102, 102, 102, 1}},
         {"an end beyond 2^24",
-         [](Colors &c) { add(c, 16777217.0, 255, 0, 0, 16777219.0, 0, 0, 255); }, 16777216.0f,
-         red, black_default},
+         [](Colors &c) { add(c, 16777217.0, 255, 0, 0, 16777219.0, 0, 0, 255); }, 16777216.0f, red,
+         black_default},
         {"a shifted table",
          [](Colors &c) {
              G_make_grey_scale_fp_colors(&c, 0.0, 0.3);
              G_shift_d_colors(0.5, &c);
          },
          0.8f, white, black_default},
-        {"an inverted table", [](Colors &c) {
+        {"an inverted table",
+         [](Colors &c) {
              G_make_grey_scale_fp_colors(&c, 0.0, 0.3);
              G_invert_colors(&c);
          },
@@ -298,7 +303,9 @@ TEST(ColorLook, FcellValuesAtARuleEndAreCoveredByItsRule) {
              G_add_modular_color_rule(0, 0, 0, 0, 1, 255, 255, 255, &c);
              G_set_d_color_range(0.0, 0.3, &c);
          },
-         0.3f, {77, 77, 77, 1}, black_default},
+         0.3f,
+         {77, 77, 77, 1},
+         black_default},
         {"modular rules: an end beyond 2^24",
          [](Colors &c) {
              G_init_colors(&c);
@@ -352,11 +359,11 @@ TEST(ColorLook, FastRowPathsAgreeWithTheSingleValueLookup) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Table {
         const char *name;
-        int rules;        // ramps of one unit each from -3, alternately reversed
-        bool overlap;     // one more rule over the middle of the ramps
+        int rules;     // ramps of one unit each from -3, alternately reversed
+        bool overlap;  // one more rule over the middle of the ramps
         double shift;
         bool inverted;
-        bool modular;     // a modular rule too: no floating fast road
+        bool modular;                // a modular rule too: no floating fast road
         double lo = 0.0, hi = -1.0;  // the table's range, where lo <= hi
     };
     const Table tables[] = {
@@ -373,8 +380,8 @@ TEST(ColorLook, FastRowPathsAgreeWithTheSingleValueLookup) {
     };
     // Ends, between them, below and above every rule, NaN; values that go
     // back and forth, so that the remembered piece is left in both ways.
-    std::vector<DCELL> values{-3.0, -2.5, -2.0, 0.0, 0.75, 14.0, -1.0, 13.999, -3.5, 20.0, nan,
-                              1.0,  1.0,  1.5,  7.0, 3.25, -2.75, 12.0, 0.5,   -4.0, 100.0};
+    std::vector<DCELL> values{-3.0, -2.5, -2.0, 0.0, 0.75, 14.0,  -1.0, 13.999, -3.5, 20.0, nan,
+                              1.0,  1.0,  1.5,  7.0, 3.25, -2.75, 12.0, 0.5,    -4.0, 100.0};
     // CELL rows long enough to pack the colours, and not a multiple of 16.
     std::vector<CELL> cells;
     for (CELL k = 0; k < 9; ++k)
@@ -408,7 +415,8 @@ TEST(ColorLook, FastRowPathsAgreeWithTheSingleValueLookup) {
         }
         auto w = lookup(cells, c);
         for (size_t i = 0; i < cells.size(); ++i)
-            EXPECT_EQ(w[i], one(cells[i] == INT_MIN ? nan : cells[i], c)) << t.name << ": CELL " << cells[i];
+            EXPECT_EQ(w[i], one(cells[i] == INT_MIN ? nan : cells[i], c))
+                << t.name << ": CELL " << cells[i];
     }
 }
 

@@ -82,7 +82,8 @@ TEST(ColorRules, EveryErrorNamesItsLine) {
         std::string reason;
     };
     const Case cases[] = {
-        {"0 red\nten blue\n", "line 2: \"ten\" is not a value (a number, a percentage, nv or default)"},
+        {"0 red\nten blue\n",
+         "line 2: \"ten\" is not a value (a number, a percentage, nv or default)"},
         {"0 red\n\n# c\n5\n", "line 4: no colour after the value"},
         {"0 reed\n", "line 1: \"reed\" is not a colour (r:g:b, r g b or a colour name)"},
         {"0 Red\n", "line 1: \"Red\" is not a colour"},
@@ -130,8 +131,8 @@ TEST(ColorRules, PercentagesNeedARange) {
         int want;
     };
     const double inf = INFINITY, nan = std::nan("");
-    for (const Case &c : {Case{0, 100, 1}, Case{5, 5, 1}, Case{100, 0, -1}, Case{0, inf, -1},
-                          Case{nan, 1, -1}}) {
+    for (const Case &c :
+         {Case{0, 100, 1}, Case{5, 5, 1}, Case{100, 0, -1}, Case{0, inf, -1}, Case{nan, 1, -1}}) {
         ColorTable t;
         EXPECT_EQ(read_rules(t.c, "0% red\n100% blue\n", c.min, c.max), c.want)
             << c.min << ".." << c.max;

@@ -24,8 +24,8 @@ struct Rule {
 std::vector<Rule> rules_of(const Color_Rule_Set &set) {
     std::vector<Rule> out;
     for (const Color_Rule *r = set.rules; r; r = r->next)
-        out.insert(out.begin(), Rule{r->low.value, r->high.value, r->low.red, r->low.grn,
-                                     r->low.blu, r->high.red, r->high.grn, r->high.blu});
+        out.insert(out.begin(), Rule{r->low.value, r->high.value, r->low.red, r->low.grn, r->low.blu,
+                                     r->high.red, r->high.grn, r->high.blu});
     return out;
 }
 
@@ -219,9 +219,9 @@ TEST(ColorRand, CountsAndRangesOfRandomTables) {
         int least, most;  // modular rules added
     };
     const Case cases[] = {
-        {1, 10, 1, 10, 10},       {100, 102, 1, 3, 3},   {7, 7, 1, 1, 1},
-        {1, 5000, 1, 896, 1023},  {10, 1, -1, 0, 0},
-        {INT_MIN, INT_MAX, 1, 896, 1023},  // the span does not fit a CELL
+        {1, 10, 1, 10, 10}, {100, 102, 1, 3, 3},
+        {7, 7, 1, 1, 1},    {1, 5000, 1, 896, 1023},
+        {10, 1, -1, 0, 0},  {INT_MIN, INT_MAX, 1, 896, 1023},  // the span does not fit a CELL
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(std::to_string(k.min) + ".." + std::to_string(k.max));
@@ -317,11 +317,10 @@ TEST(NamedColr, NamesAndComponents) {
         float r, g, b;
     };
     const Case cases[] = {
-        {"white", 1, 1, 1, 1},        {"gray", 1, .75f, .75f, .75f},
-        {"grey", 1, .75f, .75f, .75f}, {"brown", 1, .75f, .5f, .25f},
-        {"aqua", 1, 0, .75f, .75f},   {"indigo", 1, 0, .5f, 1},
-        {"Red", -1, 0, 0, 0},         {" red", -1, 0, 0, 0},
-        {"", -1, 0, 0, 0},            {"redd", -1, 0, 0, 0},
+        {"white", 1, 1, 1, 1},         {"gray", 1, .75f, .75f, .75f}, {"grey", 1, .75f, .75f, .75f},
+        {"brown", 1, .75f, .5f, .25f}, {"aqua", 1, 0, .75f, .75f},    {"indigo", 1, 0, .5f, 1},
+        {"Red", -1, 0, 0, 0},          {" red", -1, 0, 0, 0},         {"", -1, 0, 0, 0},
+        {"redd", -1, 0, 0, 0},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);

@@ -24,9 +24,7 @@ void set_window(int rows, int cols) {
 }
 
 // Values 0..99 over a 5 x 20 map, null where row + col is a multiple of 7.
-DCELL terrain(int r, int c) {
-    return (r + c) % 7 == 0 ? std::nan("") : r * 20.0 + c;
-}
+DCELL terrain(int r, int c) { return (r + c) % 7 == 0 ? std::nan("") : r * 20.0 + c; }
 
 struct Rgb {
     std::vector<unsigned char> r, g, b, nulls;
@@ -79,7 +77,8 @@ TEST(RowColr, ColorsEveryRowOfEachCellTypeAndMarksNulls) {
 TEST(RowColr, NullMarksAreOptionalAndFailuresTouchNothing) {
     TestDb db;
     set_window(2, 8);
-    write_map("small", FCELL_TYPE, [](int r, int col) { return col == 2 ? std::nan("") : double(r + col); });
+    write_map("small", FCELL_TYPE,
+              [](int r, int col) { return col == 2 ? std::nan("") : double(r + col); });
     ColorTable c_table;
     Colors &c = c_table.c;
     G_make_grey_scale_colors(&c, 0, 10);
@@ -89,9 +88,9 @@ TEST(RowColr, NullMarksAreOptionalAndFailuresTouchNothing) {
     Rgb got(8);
     ASSERT_EQ(got.get(fd, 1, c, false), 0);
     EXPECT_EQ(got.nulls, std::vector<unsigned char>(8, 77));
-    EXPECT_EQ(got.r[0], 26);           // value 1 of 0..10
-    EXPECT_EQ(got.r[2], 255);          // null: the default null colour, white
-    EXPECT_EQ(got.r[7], 204);          // value 8
+    EXPECT_EQ(got.r[0], 26);   // value 1 of 0..10
+    EXPECT_EQ(got.r[2], 255);  // null: the default null colour, white
+    EXPECT_EQ(got.r[7], 204);  // value 8
 
     for (int bad_row : {-1, 2, 1000}) {
         Rgb untouched(8);
@@ -145,7 +144,8 @@ TEST(RemoveColr, TheElementHoldsTheLongestMapsetName) {
     G_setenv("MAPSET", longest.c_str());
     TestDb::write(db.root() + "/demo/" + longest + "/colr2/" + longest + "/soil", "x");
     EXPECT_EQ(G_remove_colr("soil"), 0);
-    EXPECT_FALSE(std::filesystem::exists(db.root() + "/demo/" + longest + "/colr2/" + longest + "/soil"));
+    EXPECT_FALSE(
+        std::filesystem::exists(db.root() + "/demo/" + longest + "/colr2/" + longest + "/soil"));
 
     // One byte more does not fit the element; the call stays in bounds.
     G_setenv("MAPSET", too_long.c_str());

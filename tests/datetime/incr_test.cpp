@@ -45,7 +45,7 @@ TEST(DatetimeIncrement, CheckOfValidRecords) {
         {{A, Y, S, 0}, {R, H, MI, 0}, 0, nullptr},  // a coarser increment inside the interval
         {{A, Y, MO, 0}, {R, Y, MO, 0}, 0, nullptr},
         {{R, MO, MO, 0}, {R, Y, Y, 0}, 0, nullptr},
-        {{R, D, S, 0}, {R, S, S, 5}, 0, nullptr},   // from units are not compared
+        {{R, D, S, 0}, {R, S, S, 5}, 0, nullptr},  // from units are not compared
         {{A, Y, MO, 0}, {A, Y, MO, 0}, -1, "datetime increment mode not relative"},
         {{A, Y, S, 0}, {A, D, D, 0}, -1, "datetime increment mode not relative"},
         {{R, D, S, 0}, {A, S, S, 0}, -1, "datetime increment mode not relative"},
@@ -57,9 +57,9 @@ TEST(DatetimeIncrement, CheckOfValidRecords) {
         {{R, H, S, 0}, {R, Y, MO, 0}, -4, "illegal datetime increment interval"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "src " << c.src.mode << ' ' << c.src.from << ' '
-                                        << c.src.to << ", incr " << c.incr.mode << ' '
-                                        << c.incr.from << ' ' << c.incr.to);
+        SCOPED_TRACE(testing::Message()
+                     << "src " << c.src.mode << ' ' << c.src.from << ' ' << c.src.to << ", incr "
+                     << c.incr.mode << ' ' << c.incr.from << ' ' << c.incr.to);
         const DateTime src = make(c.src), incr = make(c.incr);
         datetime_clear_error();
         EXPECT_EQ(datetime_check_increment(&src, &incr), c.want);
@@ -78,12 +78,9 @@ TEST(DatetimeIncrement, InvalidRecordsBlameTheDateTimeFirst) {
         int want, code;
     };
     const Case cases[] = {
-        {&bad_mode, &step, 1, DATETIME_ERR_MODE},
-        {&good, &bad_order, 2, DATETIME_ERR_ORDER},
-        {&bad_mode, &bad_order, 1, DATETIME_ERR_MODE},
-        {nullptr, &step, 1, DATETIME_ERR_NULL},
-        {&good, nullptr, 2, DATETIME_ERR_NULL},
-        {nullptr, nullptr, 1, DATETIME_ERR_NULL},
+        {&bad_mode, &step, 1, DATETIME_ERR_MODE},      {&good, &bad_order, 2, DATETIME_ERR_ORDER},
+        {&bad_mode, &bad_order, 1, DATETIME_ERR_MODE}, {nullptr, &step, 1, DATETIME_ERR_NULL},
+        {&good, nullptr, 2, DATETIME_ERR_NULL},        {nullptr, nullptr, 1, DATETIME_ERR_NULL},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
@@ -105,7 +102,7 @@ TEST(DatetimeIncrement, IncrementTypes) {
         {{A, Y, Y, 0}, {R, Y, Y, 0}},
         {{A, MO, MO, 0}, {R, Y, MO, 0}},  // an absolute value spans its whole interval
         {{A, MO, H, 0}, {R, D, H, 0}},
-        {{R, MO, MO, 0}, {R, MO, MO, 0}}, // a relative value keeps its own units
+        {{R, MO, MO, 0}, {R, MO, MO, 0}},  // a relative value keeps its own units
         {{R, H, S, 9}, {R, H, S, 9}},
     };
     for (const Case &c : cases) {
@@ -140,7 +137,8 @@ TEST(DatetimeIncrement, EveryDerivedIncrementPassesTheCheck) {
                     DateTime src;
                     if (datetime_set_type(&src, mode, from, to, extra) != 0)
                         continue;
-                    SCOPED_TRACE(testing::Message() << mode << ' ' << from << ' ' << to << ' ' << extra);
+                    SCOPED_TRACE(testing::Message()
+                                 << mode << ' ' << from << ' ' << to << ' ' << extra);
                     DateTime incr;
                     ASSERT_EQ(datetime_set_increment_type(&src, &incr), 0);
                     EXPECT_EQ(datetime_check_increment(&src, &incr), 0);

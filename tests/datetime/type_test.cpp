@@ -28,9 +28,8 @@ struct Type {
 
 TEST(DatetimeType, ValidTypesAreSetWithClearedValues) {
     const Type cases[] = {
-        {A, Y, S, 9},  {A, Y, Y, 0}, {A, MO, D, 0}, {A, S, S, 1}, {A, Y, MI, 0},
-        {R, Y, MO, 0}, {R, Y, Y, 0}, {R, MO, MO, 0}, {R, D, S, 3}, {R, H, MI, 0},
-        {R, S, S, 0},  {R, D, D, 0},
+        {A, Y, S, 9}, {A, Y, Y, 0},   {A, MO, D, 0}, {A, S, S, 1},  {A, Y, MI, 0}, {R, Y, MO, 0},
+        {R, Y, Y, 0}, {R, MO, MO, 0}, {R, D, S, 3},  {R, H, MI, 0}, {R, S, S, 0},  {R, D, D, 0},
     };
     for (const Type &c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << ' ' << c.from << ' ' << c.to << ' ' << c.extra);
@@ -123,7 +122,7 @@ TEST(DatetimeType, UnitIntervals) {
         int unit, year_month, day_second;
     };
     const Case cases[] = {
-        {INT_MIN, 0, 0}, {-1, 0, 0}, {0, 0, 0}, {Y, 1, 0},  {MO, 1, 0},      {D, 0, 1},
+        {INT_MIN, 0, 0}, {-1, 0, 0}, {0, 0, 0}, {Y, 1, 0}, {MO, 1, 0},      {D, 0, 1},
         {H, 0, 1},       {MI, 0, 1}, {S, 0, 1}, {7, 0, 0}, {INT_MAX, 0, 0},
     };
     for (const Case &c : cases) {

@@ -154,7 +154,8 @@ TEST(Demo, PictureComesFromTheStoredElevationRamp) {
     Outcome o = dir.run();
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(contains(o.out, "in the elevation ramp, 1889 null cells in aqua, kept in "
-                                "colr/elevation and read back")) << o.out;
+                                "colr/elevation and read back"))
+        << o.out;
     std::string table = slurp(dir.mapset_file("colr/elevation"));
     EXPECT_EQ(table.rfind("tovak colour table 1\n", 0), 0u) << table;
     EXPECT_TRUE(contains(table, "\nnull 0:191:191\n")) << table;
@@ -208,13 +209,19 @@ TEST(Demo, OptionsChangeTheRegionAndTheMask) {
     // One database in turn: the MASK of the --mask run must be gone in the
     // run after it.
     const Case cases[] = {
-        {{"--ll"}, "3", {"mask: none, none in force\n", "  planimetric:   11.25 square degrees\n",
-                         "  on WGS84:      "}},
-        {{"--mask"}, "1", {"mask: <MASK> in mapset <user1>, in force, open on descriptor ",
-                           "null cells:  40200 of 120000 (the masked cells included)\n"}},
+        {{"--ll"},
+         "3",
+         {"mask: none, none in force\n", "  planimetric:   11.25 square degrees\n",
+          "  on WGS84:      "}},
+        {{"--mask"},
+         "1",
+         {"mask: <MASK> in mapset <user1>, in force, open on descriptor ",
+          "null cells:  40200 of 120000 (the masked cells included)\n"}},
         {{}, "1", {"mask: none, none in force\n", "null cells:  1889 of 120000\n"}},
-        {{"--ll", "--mask", "--random"}, "3", {"mask: <MASK> in mapset <user1>, in force",
-                                               "colours: elevation.cat ", "in random colours"}},
+        {{"--ll", "--mask", "--random"},
+         "3",
+         {"mask: <MASK> in mapset <user1>, in force", "colours: elevation.cat ",
+          "in random colours"}},
     };
     DemoDir dir;
     for (const auto &c : cases) {
@@ -271,10 +278,13 @@ TEST(Demo, HelpAndBadOptions) {
     DemoDir dir;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args.size() == 2 ? c.args[1] : "--db \"\"");
-        Outcome o = run_child([&] { return chdir(dir.path("").c_str()) == 0 ? exec(demo, c.args) : 98; });
+        Outcome o =
+            run_child([&] { return chdir(dir.path("").c_str()) == 0 ? exec(demo, c.args) : 98; });
         EXPECT_EQ(o.status, c.status);
         const std::string &usage = c.usage_on_stdout ? o.out : o.err;
-        EXPECT_EQ(usage.rfind("usage: tovak-demo [--db DIR] [--ll] [--mask] [--random] [--help]\n", 0), 0u)
+        EXPECT_EQ(usage.rfind("usage: tovak-demo [--db DIR] [--ll] [--mask] [--random] [--help]\n",
+                              0),
+                  0u)
             << usage;
         for (const char *word : {"relief.png", "WIND", "metadata", "progress line", "MASK", "WGS84"})
             EXPECT_TRUE(contains(usage, word)) << word;

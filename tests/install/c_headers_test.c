@@ -5,9 +5,9 @@
 #include <P_site.h>
 #include <tovak_version.h>
 #if defined(__has_include)
-#  if __has_include(<datetime.h>)
-#    include <datetime.h>
-#  endif
+#if __has_include(<datetime.h>)
+#include <datetime.h>
+#endif
 #endif
 
 #include <stdio.h>

@@ -520,17 +520,17 @@ TEST_F(KeyValueFile, LookupCopiesAtMostNMinusOne) {
         const char *key;
         int n;
         int want;
-        std::string text; // the buffer's string afterwards
+        std::string text;  // the buffer's string afterwards
     };
     const std::string missing = dir + "/missing";
     const Case cases[] = {
-        {file.c_str(), "name", 7, 1, "abcdef"},   // exactly n-1 characters
-        {file.c_str(), "name", 4, 1, "abc"},      // cut to n-1
-        {file.c_str(), "name", 1, 1, ""},         // room for the terminator only
+        {file.c_str(), "name", 7, 1, "abcdef"},  // exactly n-1 characters
+        {file.c_str(), "name", 4, 1, "abc"},     // cut to n-1
+        {file.c_str(), "name", 1, 1, ""},        // room for the terminator only
         {file.c_str(), "empty", 8, 1, ""},
         {file.c_str(), "other", 8, 0, ""},
         {missing.c_str(), "name", 8, -1, ""},
-        {file.c_str(), "name", 0, 1, "XXXXXXXXXXXXXXX"}, // nothing copied
+        {file.c_str(), "name", 0, 1, "XXXXXXXXXXXXXXX"},  // nothing copied
         {file.c_str(), "other", -3, 0, "XXXXXXXXXXXXXXX"},
         {missing.c_str(), "name", 0, -1, "XXXXXXXXXXXXXXX"},
     };

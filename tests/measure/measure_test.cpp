@@ -126,18 +126,18 @@ TEST(ZoneArea, SphereFactorIsTruncatedOrSaturated) {
         {1.0, -1.0, -6},
         {0.0, 1.0, 0},
         {1.0, share_for(628318530.7), 628318530},
-        {1.0, share_for(2147483647.5), INT_MAX},          // truncates to INT_MAX
-        {1.0, share_for(-2147483648.5), INT_MIN},         // truncates to INT_MIN
-        {1.0, share_for(2147483648.5), INT_MAX},          // one past: saturated
-        {1.0, share_for(-2147483649.5), INT_MIN},         // one past: saturated
-        {6371000.0, 1.0, INT_MAX},                        // an earth-sized sphere
+        {1.0, share_for(2147483647.5), INT_MAX},   // truncates to INT_MAX
+        {1.0, share_for(-2147483648.5), INT_MIN},  // truncates to INT_MIN
+        {1.0, share_for(2147483648.5), INT_MAX},   // one past: saturated
+        {1.0, share_for(-2147483649.5), INT_MIN},  // one past: saturated
+        {6371000.0, 1.0, INT_MAX},                 // an earth-sized sphere
         {6371000.0, -1.0, INT_MIN},
-        {1e200, 1.0, INT_MAX},                            // the factor overflows to inf
+        {1e200, 1.0, INT_MAX},  // the factor overflows to inf
         {inf, 1.0, INT_MAX},
         {1.0, -inf, INT_MIN},
         {NaN, 1.0, 0},
         {1.0, NaN, 0},
-        {inf, 0.0, 0},                                     // 0 * inf is NaN
+        {inf, 0.0, 0},  // 0 * inf is NaN
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "r " << c.r << " s " << c.s);
@@ -164,7 +164,10 @@ TEST(PolygonArea, AreaOfRings) {
         {"figure of eight, equal loops", {0, 2, 2, 0}, {0, 2, 0, 2}, 0.0},
         {"figure of eight, loops 16/3 and 4/3", {0, 4, 4, 0}, {0, 4, 0, 2}, 4.0},
         {"concave L", {0, 2, 2, 1, 1, 0}, {0, 0, 1, 1, 2, 2}, 3.0},
-        {"far from the origin", {600000, 600010, 600010, 600000}, {5200000, 5200000, 5200010, 5200010}, 100.0},
+        {"far from the origin",
+         {600000, 600010, 600010, 600000},
+         {5200000, 5200000, 5200010, 5200010},
+         100.0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -53,9 +53,9 @@ TEST_F(AskTest, AnswersRefusalsAndReasons) {
         const char *what;
         Ask ask;
         std::string input;
-        const char *mapset; // null: the prompt gives null
+        const char *mapset;  // null: the prompt gives null
         std::string name;
-        std::string reason; // a text that standard error must hold
+        std::string reason;  // a text that standard error must hold
     };
     const std::string long_name(GNAME_MAX, 'x');
     const Case cases[] = {
@@ -82,17 +82,19 @@ TEST_F(AskTest, AnswersRefusalsAndReasons) {
          "is not in the current mapset <user1>"},
         {"new dot", new_map, ".roads\nstreets\n", "user1", "streets",
          "Illegal filename.  Cannot be '.' or 'NULL'\n"},
-        {"any, overwrite", any_warn, "roads\ny\n", "user1", "roads", "vector <roads> exists. Overwrite? (y/n) "},
+        {"any, overwrite", any_warn, "roads\ny\n", "user1", "roads",
+         "vector <roads> exists. Overwrite? (y/n) "},
         {"any, keep", any_warn, "roads\nn\nstreets\n", "user1", "streets", "Overwrite?"},
         {"any, no answer", any_warn, "roads\n", nullptr, "", "Overwrite?"},
-        {"any, new", any_warn, "streets\n", "user1", "streets", "Enter the name of a new or existing vector"},
+        {"any, new", any_warn, "streets\n", "user1", "streets",
+         "Enter the name of a new or existing vector"},
         {"any without warning", any_quiet, "roads\n", "user1", "roads", ""},
         {"in mapset", in_mapset, "rivers\nroads\n", "user1", "roads",
          "vector <rivers> not found in mapset <user1>.\n"},
     };
     for (const Case &c : cases) {
         feed_stdin(c.input);
-        std::unique_ptr<char[]> name(new char[GNAME_MAX]); // exact size: overruns show
+        std::unique_ptr<char[]> name(new char[GNAME_MAX]);  // exact size: overruns show
         Capture err_capture, out_capture(STDOUT_FILENO);
         const char *got = c.ask(name.get());
         std::string out = out_capture.take();
@@ -168,7 +170,7 @@ TEST_F(AskTest, AnsweredMapsetStaysWhatItWas) {
     quiet.take();
     EXPECT_STREQ(m1, "PERMANENT");
     EXPECT_STREQ(m2, "user1");
-    EXPECT_EQ(m1, G_find_vector("rivers", "")); // the one stored name
+    EXPECT_EQ(m1, G_find_vector("rivers", ""));  // the one stored name
 }
 
 TEST(Ask, NoCurrentMapsetGivesNull) {

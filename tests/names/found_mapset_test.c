@@ -107,8 +107,8 @@ struct Case {
 static const struct Case cases[] = {
     {"soils only in PERMANENT, then the window", G_find_cell, "soils", "", "PERMANENT", 1,
      first_window_use},
-    {"elev in both, PERMANENT asked, then the window", G_find_cell, "elev", "PERMANENT",
-     "PERMANENT", 1, first_window_use},
+    {"elev in both, PERMANENT asked, then the window", G_find_cell, "elev", "PERMANENT", "PERMANENT",
+     1, first_window_use},
     {"then the mask check of another open", G_find_cell, "elev", "PERMANENT", "PERMANENT", 1,
      open_another_map},
     {"then G_maskfd", G_find_cell, "elev", "PERMANENT", "PERMANENT", 1, mask_descriptor},
@@ -170,8 +170,13 @@ static int remove_entry(const char *path, const struct stat *st, int flag, struc
 int main(void) {
     if (!mkdtemp(root))
         return failed("setup", "no temporary directory");
-    const char *dirs[] = {"demo", "demo/PERMANENT", "demo/user1", "demo/" SURVEY,
-                          "demo/" SURVEY "/dig", "demo/" NOTES, "demo/" NOTES "/dig_cats",
+    const char *dirs[] = {"demo",
+                          "demo/PERMANENT",
+                          "demo/user1",
+                          "demo/" SURVEY,
+                          "demo/" SURVEY "/dig",
+                          "demo/" NOTES,
+                          "demo/" NOTES "/dig_cats",
                           "demo/" NOTES "/site_lists"};
     for (size_t i = 0; i < sizeof dirs / sizeof dirs[0]; ++i)
         make_dir(dirs[i]);

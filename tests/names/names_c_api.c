@@ -10,9 +10,8 @@ int main(void) {
     char name[GNAME_MAX], mapset[GMAPSET_MAX];
     char *full = G_fully_qualified_name("roads", "PERMANENT");
     int ok = strcmp(full, "roads@PERMANENT") == 0 &&
-             G__name_is_fully_qualified(full, name, mapset) == 1 &&
-             strcmp(name, "roads") == 0 && G__name_in_mapset("a in b", name, mapset) == 1 &&
-             G_legal_filename("roads") == 1;
+             G__name_is_fully_qualified(full, name, mapset) == 1 && strcmp(name, "roads") == 0 &&
+             G__name_in_mapset("a in b", name, mapset) == 1 && G_legal_filename("roads") == 1;
     G_free(full);
     struct Site_list_head head = {0, 0, 0, 0, 0, 0};
     ok = ok && G_site_get_head(NULL, &head) == -1;

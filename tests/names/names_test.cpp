@@ -34,7 +34,7 @@ TEST(NameInMapset, WordForm) {
     struct Case {
         std::string input;
         int want;
-        std::string name, mapset; // "untouched": the buffer was not written
+        std::string name, mapset;  // "untouched": the buffer was not written
     };
     const Case cases[] = {
         {"roads in PERMANENT", 1, "roads", "PERMANENT"},
@@ -118,7 +118,9 @@ TEST(LegalFilename, ResultsAndMessages) {
         std::string message;
     };
     const std::string dot = "Illegal filename.  Cannot be '.' or 'NULL'\n";
-    auto bad = [](char c) { return std::string("Illegal filename. character <") + c + "> not allowed."; };
+    auto bad = [](char c) {
+        return std::string("Illegal filename. character <") + c + "> not allowed.";
+    };
     const Case cases[] = {
         {"roads", 1, ""},
         {"a.b", 1, ""},
@@ -135,7 +137,7 @@ TEST(LegalFilename, ResultsAndMessages) {
         {"a\x7f", -1, bad('\x7f')},
         {"a\x80", -1, bad('\x80')},
         {"a\xff", -1, bad('\xff')},
-        {"a\tb/c", -1, bad('\t')}, // only the first offending byte
+        {"a\tb/c", -1, bad('\t')},  // only the first offending byte
     };
     for (const Case &c : cases) {
         Capture err;
@@ -186,7 +188,8 @@ TEST(NameChecks, FailuresGiveTheTextAndTheRuleBroken) {
 
 TEST(LegalFilename, EveryByteFollowsTheRule) {
     for (int byte = 1; byte < 256; ++byte) {
-        const bool legal = byte >= 0x21 && byte <= 0x7e && byte != '/' && byte != '"' && byte != '\'';
+        const bool legal =
+            byte >= 0x21 && byte <= 0x7e && byte != '/' && byte != '"' && byte != '\'';
         const std::string name = std::string("x") + static_cast<char>(byte);
         Capture quiet;
         EXPECT_EQ(G_legal_filename(name.c_str()), legal ? 1 : -1) << "byte " << byte;

@@ -56,7 +56,7 @@ TEST(DigTitle, SecondLineOfTheDigCatsFile) {
         {"first\n\n", ""},
         {"first\n   \n", ""},
         {"first\n" + std::string(150, 'a') + "\n", std::string(99, 'a')},
-        {"first\n" + std::string(98, 'a') + " b\n", std::string(98, 'a')}, // cut, then stripped
+        {"first\n" + std::string(98, 'a') + " b\n", std::string(98, 'a')},  // cut, then stripped
         // A long first line is skipped whole; its tail is not the title.
         {std::string(99, 'x') + "\nTitle\n", "Title"},
         {std::string(100, 'x') + "\nTitle\n", "Title"},
@@ -108,7 +108,8 @@ TEST(SiteHead, RoundTripLeavesTheStreamAtTheRecords) {
 TEST(SiteHead, WrittenTextIsTheDocumentedFormat) {
     char name[] = "wells", title[] = "Wells";
     const Site_list_head in = {name, title, nullptr, nullptr, nullptr, nullptr};
-    const std::string text = text_written([&](FILE *out) { EXPECT_EQ(G_site_put_head(out, &in), 0); });
+    const std::string text =
+        text_written([&](FILE *out) { EXPECT_EQ(G_site_put_head(out, &in), 0); });
     EXPECT_EQ(text, "site list header\nname|wells\ntitle|Wells\nend of header\n");
 }
 
@@ -130,7 +131,7 @@ TEST(SiteHead, DamagedOrMissingHeaders) {
     };
     for (const std::string &text : cases) {
         Site_list_head head;
-        std::memset(&head, 0xA5, sizeof head); // uninitialised: must not be released
+        std::memset(&head, 0xA5, sizeof head);  // uninitialised: must not be released
         EXPECT_EQ(read_head(text, head), -1) << text.substr(0, 40);
         for (char *p : {head.name, head.title, head.desc, head.form, head.labels, head.stime})
             EXPECT_EQ(p, nullptr) << text.substr(0, 40);
@@ -141,7 +142,8 @@ TEST(SiteHead, DamagedOrMissingHeaders) {
 
 TEST(SiteHead, CrLfAndAnyOrderAreRead) {
     Site_list_head head;
-    ASSERT_EQ(read_head("site list header\r\ntime|now\r\ntitle|Wells\r\nend of header\r\n", head), 0);
+    ASSERT_EQ(read_head("site list header\r\ntime|now\r\ntitle|Wells\r\nend of header\r\n", head),
+              0);
     EXPECT_STREQ(head.title, "Wells");
     EXPECT_STREQ(head.stime, "now");
     EXPECT_EQ(head.name, nullptr);
@@ -157,7 +159,8 @@ TEST(SiteHead, WriterRefusesWhatCannotBeReadBack) {
         {nullptr, plain, huge.data(), nullptr, nullptr, nullptr},
     };
     for (const Site_list_head &in : refused) {
-        const std::string text = text_written([&](FILE *out) { EXPECT_EQ(G_site_put_head(out, &in), -1); });
+        const std::string text =
+            text_written([&](FILE *out) { EXPECT_EQ(G_site_put_head(out, &in), -1); });
         EXPECT_EQ(text, "") << "nothing written";
     }
     // A write that fails is reported.
@@ -180,7 +183,7 @@ TEST(SitesTitle, TitleFromTheHeaderOfARealSiteList) {
          "Wells of the valley"},
         {"site list header\nname|wells\nend of header\n", ""},
         {"site list header\ntitle|\nend of header\n", ""},
-        {"site list header\nname|wells\ntitle|Wells\n", ""}, // damaged: no end
+        {"site list header\nname|wells\ntitle|Wells\n", ""},  // damaged: no end
         {"", ""},
     };
     for (const Case &c : cases) {

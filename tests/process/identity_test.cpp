@@ -48,9 +48,7 @@ bool login_as_self() {
 
 }  // namespace
 
-TEST(ProgramName, IsAQuestionMarkUntilRegistered) {
-    EXPECT_STREQ(G_program_name(), "?");
-}
+TEST(ProgramName, IsAQuestionMarkUntilRegistered) { EXPECT_STREQ(G_program_name(), "?"); }
 
 TEST(ProgramName, IsTheLastComponentOfThePath) {
     struct Case {
@@ -115,7 +113,8 @@ TEST(DoneMsg, PrintsOnlyOnATerminalPreferringStandardOutput) {
                 return cannot_arrange;
             int file = open(elsewhere.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int other_master = -1, other_slave = -1;
-            if (c.err == OtherTerminal && openpty(&other_master, &other_slave, nullptr, nullptr, nullptr) != 0)
+            if (c.err == OtherTerminal &&
+                openpty(&other_master, &other_slave, nullptr, nullptr, nullptr) != 0)
                 return cannot_arrange;
             if (c.out == Redirected)
                 dup2(file, 1);

@@ -27,8 +27,8 @@ using tovak::testing::run_child;
 
 namespace {
 
-#define SKIP_UNLESS_ROOT()                                                         \
-    if (geteuid() != 0)                                                            \
+#define SKIP_UNLESS_ROOT() \
+    if (geteuid() != 0)    \
     GTEST_SKIP() << "changing priorities and user IDs needs root; run as root (CI does)"
 
 int nice_value() {
@@ -72,11 +72,11 @@ constexpr uid_t account = 65534;
 // True when set-user-ID programs in dir run as such for anyone: its file
 // system honours set-user-ID and every directory on the way may be passed.
 bool runs_set_uid_programs(const std::filesystem::path &dir) {
-    struct statvfs fs{};
+    struct statvfs fs {};
     if (statvfs(dir.c_str(), &fs) != 0 || (fs.f_flag & ST_NOSUID) != 0)
         return false;
-    for (auto d = std::filesystem::absolute(dir); ; d = d.parent_path()) {
-        struct stat st{};
+    for (auto d = std::filesystem::absolute(dir);; d = d.parent_path()) {
+        struct stat st {};
         if (stat(d.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
             return false;
         if (d == d.parent_path())
@@ -95,8 +95,8 @@ public:
             unusable = "installing a set-user-ID program needs root; run as root (CI does)";
             return;
         }
-        for (std::filesystem::path parent : {std::filesystem::path("/tmp"),
-                                             std::filesystem::path(UID_PROBE_PATH).parent_path()}) {
+        for (std::filesystem::path parent :
+             {std::filesystem::path("/tmp"), std::filesystem::path(UID_PROBE_PATH).parent_path()}) {
             std::string tmpl = (parent / "tovak-setuid-XXXXXX").string();
             if (runs_set_uid_programs(parent) && mkdtemp(tmpl.data()) != nullptr) {
                 dir_ = tmpl;
@@ -152,7 +152,8 @@ TEST(ChildRequire, AFailedCheckIsReportedWithItsExpressionAndLine) {
         return 0;
     });
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find(":" + std::to_string(line) + ": REQUIRE(1 + 1 == 3) failed\n"), std::string::npos)
+    EXPECT_NE(run.err.find(":" + std::to_string(line) + ": REQUIRE(1 + 1 == 3) failed\n"),
+              std::string::npos)
         << run.err;
 }
 
@@ -254,7 +255,10 @@ TEST(SetUidToUser, DropsPrivilegesForGoodOrSaysItFailed) {
         // The real ID would let it, too; the user's ID can be taken for all.
         {"the super-user running as a user", {0, user, 0}, 0, {user, user, user}},
         // No super-user involved: the real ID still says who ran it.
-        {"set-user-ID to an ordinary account", {runner, account, account}, 0, {runner, account, account}},
+        {"set-user-ID to an ordinary account",
+         {runner, account, account},
+         0,
+         {runner, account, account}},
         // A refusal is seen and said.
         {"a change the system refuses", {user, 0, 0}, -1, {user, 0, 0}, true},
     };
@@ -288,15 +292,26 @@ TEST(SetUidProgram, GivesUpRightsForGoodAndRaisesPriority) {
         std::string want;  // nice values: N is the test's own
     };
     const Case cases[] = {
-        {"root's program gives up its rights", 0, {"drop"},
+        {"root's program gives up its rights",
+         0,
+         {"drop"},
          "drop: 0 ids " + u + " " + u + " " + u + " nice N\nsuper-user: gone\n"},
-        {"root's program that put them aside first", 0, {"seteuid-user", "drop"},
-         "seteuid-user: 0 ids " + u + " " + u + " 0 nice N\n"
-         "drop: 0 ids " + u + " " + u + " " + u + " nice N\nsuper-user: gone\n"},
-        {"an ordinary account's program", account, {"drop"},
+        {"root's program that put them aside first",
+         0,
+         {"seteuid-user", "drop"},
+         "seteuid-user: 0 ids " + u + " " + u +
+             " 0 nice N\n"
+             "drop: 0 ids " +
+             u + " " + u + " " + u + " nice N\nsuper-user: gone\n"},
+        {"an ordinary account's program",
+         account,
+         {"drop"},
          "drop: 0 ids " + u + " " + a + " " + a + " nice N\nsuper-user: gone\n"},
-        {"root's program raises its priority", 0, {"raise", "lower"},
-         "raise: 0 ids " + u + " 0 0 nice -10\nlower: 0 ids " + u + " 0 0 nice 0\nsuper-user: reachable\n"},
+        {"root's program raises its priority",
+         0,
+         {"raise", "lower"},
+         "raise: 0 ids " + u + " 0 0 nice -10\nlower: 0 ids " + u +
+             " 0 0 nice 0\nsuper-user: reachable\n"},
     };
     const std::string own_nice = std::to_string(nice_value());
     for (const auto &c : cases) {

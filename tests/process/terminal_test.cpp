@@ -104,9 +104,12 @@ TEST_F(Help, NamesTheCommandWhenThereIsNoHelp) {
         {"no topic", true, nullptr, "r.info", "No help available for command [r.info]\n"},
         {"GISBASE unset", false, "raster", "r.info", "No help available for command [r.info]\n"},
         // Names never lead out of the help tree.
-        {"a climbing command", true, "raster", "../../../secret", "No help available for command [../../../secret]\n"},
-        {"a command with a slash", true, "..", "../secret", "No help available for command [../secret]\n"},
-        {"a climbing topic", true, "raster/../../..", "secret", "No help available for command [secret]\n"},
+        {"a climbing command", true, "raster", "../../../secret",
+         "No help available for command [../../../secret]\n"},
+        {"a command with a slash", true, "..", "../secret",
+         "No help available for command [../secret]\n"},
+        {"a climbing topic", true, "raster/../../..", "secret",
+         "No help available for command [secret]\n"},
     };
     TestDb::write(db.root() + "/secret", "not help\n");
     for (const auto &c : cases) {

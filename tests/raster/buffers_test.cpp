@@ -74,8 +74,8 @@ TEST(RowBuffers, NullBitstreams) {
     struct Case {
         int cols, size, bytes;
     };
-    const Case cases[] = {{-5, -1, 0}, {0, -1, 0}, {1, 1, 2}, {8, 1, 2}, {9, 2, 3},
-                          {16, 2, 3}, {17, 3, 4}, {INT_MAX, INT_MAX / 8 + 1, -1}};
+    const Case cases[] = {{-5, -1, 0}, {0, -1, 0}, {1, 1, 2},  {8, 1, 2},
+                          {9, 2, 3},   {16, 2, 3}, {17, 3, 4}, {INT_MAX, INT_MAX / 8 + 1, -1}};
     for (const Case &c : cases) {
         EXPECT_EQ(G__null_bitstream_size(c.cols), c.size) << c.cols;
         if (c.bytes > 0)
@@ -131,7 +131,8 @@ ssize_t scripted_write(int, const void *buf, std::size_t n, off_t) {
         errno = -step;
         return -1;
     }
-    std::size_t put = step > 0 && static_cast<std::size_t>(step) < n ? static_cast<std::size_t>(step) : n;
+    std::size_t put =
+        step > 0 && static_cast<std::size_t>(step) < n ? static_cast<std::size_t>(step) : n;
     const auto *b = static_cast<const unsigned char *>(buf);
     for (std::size_t i = 0; i < put; ++i)
         zero_bytes_out += b[i] == 0;
@@ -157,7 +158,13 @@ TEST(WriteZeros, OneWritePer1024BytesWhenNothingGoesWrong) {
         std::vector<std::size_t> writes;
     };
     const Case cases[] = {
-        {0, {}}, {-1, {}}, {INT_MIN, {}}, {1, {1}}, {1024, {1024}}, {1025, {1024, 1}}, {3000, {1024, 1024, 952}},
+        {0, {}},
+        {-1, {}},
+        {INT_MIN, {}},
+        {1, {1}},
+        {1024, {1024}},
+        {1025, {1024, 1}},
+        {3000, {1024, 1024, 952}},
     };
     for (const Case &c : cases) {
         ScriptedWrite w({});

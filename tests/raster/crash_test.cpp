@@ -115,7 +115,8 @@ TEST(RasterCrash, EveryKillLeavesTheOldMapOrTheNewWhole) {
                 break;
             }
             ASSERT_EQ(status, 128 + SIGKILL) << "call " << n;
-            EXPECT_TRUE(got == s.old_version || got == s.new_version) << "killed at call " << n << ": " << got;
+            EXPECT_TRUE(got == s.old_version || got == s.new_version)
+                << "killed at call " << n << ": " << got;
             saw_old += got == s.old_version;
             saw_new += got == s.new_version;
             if (n % 4 == 0) {
@@ -153,5 +154,6 @@ TEST(RasterCrash, AReaderAlwaysFindsOneWholeMap) {
             break;
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::printf("%d opens during %d rewrites: %d of A, %d of B\n", opens, rewrites, seen[0], seen[1]);
+    std::printf("%d opens during %d rewrites: %d of A, %d of B\n", opens, rewrites, seen[0],
+                seen[1]);
 }

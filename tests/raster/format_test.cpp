@@ -69,7 +69,8 @@ TEST(RasterFormat, CompressedAndPlainMapsReadTheSameInEveryWindow) {
             EXPECT_EQ(header_of("m").compressed, std::strcmp(codec, "none") == 0 ? 0 : 1);
             const std::string bytes = TestDb::slurp(db.path("cell/m"));
             ASSERT_GE(bytes.size(), 16u);
-            EXPECT_EQ(bytes.substr(0, 8), std::string("TVKM") + le32(2)) << "magic, version 2 little-endian";
+            EXPECT_EQ(bytes.substr(0, 8), std::string("TVKM") + le32(2))
+                << "magic, version 2 little-endian";
             G_setenv("TOVAK_COMPRESSION", "none");
             write_map("plain", t, value);
             for (const Cell_head *window : {&w, &coarser}) {
@@ -114,7 +115,9 @@ TEST(RasterFormat, TheRangeIsRecordedAtWriteTime) {
         RASTER_MAP_TYPE type;
         double lo, hi;
     };
-    const Case cases[] = {{CELL_TYPE, -35, 302}, {FCELL_TYPE, -34.75, 301.75}, {DCELL_TYPE, -34.75, 301.75}};
+    const Case cases[] = {{CELL_TYPE, -35, 302},
+                          {FCELL_TYPE, -34.75, 301.75},
+                          {DCELL_TYPE, -34.75, 301.75}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
         write_map("m", c.type, value);
@@ -260,8 +263,10 @@ TEST(RasterFormat, TemporaryFilesOfDeadWritersAreRemoved) {
     write_map("n", CELL_TYPE, [](int, int) { return 2; });
     for (const char *element : {"cell/", "cellhd/"}) {
         EXPECT_FALSE(std::filesystem::exists(db.path(std::string(element) + gone)));
-        EXPECT_TRUE(std::filesystem::exists(db.path(std::string(element) + mine))) << "this process runs";
-        EXPECT_TRUE(std::filesystem::exists(db.path(std::string(element) + ".tvk-1-0"))) << "process 1 runs";
+        EXPECT_TRUE(std::filesystem::exists(db.path(std::string(element) + mine)))
+            << "this process runs";
+        EXPECT_TRUE(std::filesystem::exists(db.path(std::string(element) + ".tvk-1-0")))
+            << "process 1 runs";
         EXPECT_TRUE(std::filesystem::exists(db.path(std::string(element) + ".tvk-x-0")));
     }
 }
@@ -302,8 +307,9 @@ TEST(RasterFormat, DamagedCompressedFilesAndClaimedSizes) {
     for (const Case &c : bad_open) {
         TestDb::write(db.path("cell/m"), c.bytes);
         EXPECT_EQ(G_open_cell_old("m", ""), -1) << c.what;
-        EXPECT_NE(std::string(G_last_error()).find("raster map <m@user1>: the row index of data file <"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(G_last_error()).find("raster map <m@user1>: the row index of data file <"),
+            std::string::npos)
             << c.what << ": " << G_last_error();
         Cell_head h{};
         EXPECT_EQ(G_get_cellhd("m", "", &h), -1) << "the header as opened: none";
@@ -320,9 +326,11 @@ TEST(RasterFormat, DamagedCompressedFilesAndClaimedSizes) {
         EXPECT_EQ(G_get_raster_row(fd, row, 0, FCELL_TYPE), 1);
         const int bad = bytes == bad_row ? 1 : 2;
         EXPECT_EQ(G_get_raster_row(fd, row, bad, FCELL_TYPE), -1);
-        const std::string want = "raster map <m@user1>: row " + std::to_string(bad) + " of data file <";
+        const std::string want =
+            "raster map <m@user1>: row " + std::to_string(bad) + " of data file <";
         EXPECT_NE(std::string(G_last_error()).find(want), std::string::npos) << G_last_error();
-        EXPECT_NE(std::string(G_last_error()).find("> does not decode"), std::string::npos) << G_last_error();
+        EXPECT_NE(std::string(G_last_error()).find("> does not decode"), std::string::npos)
+            << G_last_error();
         G_close_cell(fd);
     }
 

@@ -57,8 +57,9 @@ inline int version_of(const char *name) {
     for (int i = 0; i < 3; ++i) {
         const Version &v = versions[i];
         const Cell_head &h = m->head;
-        if (m->type != v.type || h.rows != v.grid.rows || h.cols != v.grid.cols || h.north != v.grid.north ||
-            h.west != v.grid.west || h.ns_res != v.grid.ns_res || h.ew_res != v.grid.ew_res)
+        if (m->type != v.type || h.rows != v.grid.rows || h.cols != v.grid.cols ||
+            h.north != v.grid.north || h.west != v.grid.west || h.ns_res != v.grid.ns_res ||
+            h.ew_res != v.grid.ew_res)
             continue;
         std::vector<unsigned char> raw(m->row_bytes);
         std::vector<DCELL> row(static_cast<std::size_t>(h.cols));

@@ -26,7 +26,9 @@ TEST(Mask, NoneInTheCurrentMapset) {
     EXPECT_STREQ(name, "MASK");
     EXPECT_STREQ(mapset, "user1");
     EXPECT_EQ(G_maskfd(), -1);
-    EXPECT_STREQ(G_last_error(), "no mask is in force: no raster map <MASK> that opens in the current mapset <user1>");
+    EXPECT_STREQ(
+        G_last_error(),
+        "no mask is in force: no raster map <MASK> that opens in the current mapset <user1>");
     // "none" and the check are answers, not failures: the reason stays.
     EXPECT_EQ(G_open_cell_old("missing", ""), -1);
     const std::string before = G_last_error();
@@ -117,7 +119,8 @@ TEST(Mask, ReadingUnderTheMask) {
         ASSERT_EQ(got.size(), 3u);
         for (int r = 0; r < 3; ++r)
             for (int col = 0; col < 3; ++col)
-                EXPECT_TRUE(same(got[r][col], c.want[r][col])) << r << "," << col << ": " << got[r][col];
+                EXPECT_TRUE(same(got[r][col], c.want[r][col]))
+                    << r << "," << col << ": " << got[r][col];
         int fd = G_maskfd();
         ASSERT_GE(fd, 0);
         EXPECT_EQ(fd, G__.mask_fd);

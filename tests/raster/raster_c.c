@@ -84,7 +84,8 @@ int main(void) {
     DCELL *row = G_allocate_d_raster_buf();
     CHECK(G_get_raster_row(fd, row, 721, DCELL_TYPE) == -1 &&
           reason_is("row 721 is outside", "raster map <egm96@user1> (721 rows)"));
-    CHECK(G_get_raster_row(fd, row, -1, DCELL_TYPE) == -1 && reason_is("row -1 is outside", "<egm96@user1>"));
+    CHECK(G_get_raster_row(fd, row, -1, DCELL_TYPE) == -1 &&
+          reason_is("row -1 is outside", "<egm96@user1>"));
     CHECK(G_get_raster_row(fd, row, 0, 7) == -1 &&
           reason_is("<egm96@user1>", "map type 7 is not CELL_TYPE, FCELL_TYPE or DCELL_TYPE"));
     CHECK(G_get_raster_row(fd, row, 720, DCELL_TYPE) == 1 && row[3] == 720);
@@ -95,7 +96,8 @@ int main(void) {
     G_close_cell(again);
     CHECK(G_put_raster_row(fd, row, DCELL_TYPE) == -1 &&
           reason_is("descriptor", "is raster map <egm96@user1> open for reading, not for writing"));
-    CHECK(G_unopen_cell(fd) == -1 && reason_is("<egm96@user1>", "open for reading, not for writing"));
+    CHECK(G_unopen_cell(fd) == -1 &&
+          reason_is("<egm96@user1>", "open for reading, not for writing"));
     CHECK(G_get_raster_row(fd, row, 0, DCELL_TYPE) == 1); /* still open */
 
     /* A closed descriptor. */
@@ -135,17 +137,22 @@ int main(void) {
     CHECK(no_leftovers(path));
 
     /* New maps that cannot be written. */
-    CHECK(G_open_raster_new("bad", 7) == -1 && reason_is("<bad@user1>", "map type 7 is not CELL_TYPE"));
-    CHECK(G_open_raster_new("my map", CELL_TYPE) == -1 && reason_is("<my map>", "not a legal map name"));
+    CHECK(G_open_raster_new("bad", 7) == -1 &&
+          reason_is("<bad@user1>", "map type 7 is not CELL_TYPE"));
+    CHECK(G_open_raster_new("my map", CELL_TYPE) == -1 &&
+          reason_is("<my map>", "not a legal map name"));
     G_setenv("TOVAK_COMPRESSION", "lz4");
-    CHECK(G_open_raster_new("bad", CELL_TYPE) == -1 && reason_is("<bad@user1>", "TOVAK_COMPRESSION <lz4>"));
+    CHECK(G_open_raster_new("bad", CELL_TYPE) == -1 &&
+          reason_is("<bad@user1>", "TOVAK_COMPRESSION <lz4>"));
     G_setenv("TOVAK_COMPRESSION", NULL);
     struct Cell_head empty = region;
     empty.rows = 0;
     G_set_window(&empty);
-    CHECK(G_open_raster_new("bad", CELL_TYPE) == -1 && reason_is("<bad@user1>", "the window has no cells"));
+    CHECK(G_open_raster_new("bad", CELL_TYPE) == -1 &&
+          reason_is("<bad@user1>", "the window has no cells"));
     fd = G_open_cell_old("egm96", "");
-    CHECK(G_get_raster_row(fd, row, 0, DCELL_TYPE) == -1 && reason_is("<egm96@user1>", "the window has no cells"));
+    CHECK(G_get_raster_row(fd, row, 0, DCELL_TYPE) == -1 &&
+          reason_is("<egm96@user1>", "the window has no cells"));
     G_close_cell(fd);
     struct Cell_head fine = region;
     fine.ew_res = 1e-12;
@@ -156,8 +163,9 @@ int main(void) {
     /* The header of a map, and a reclass map's own. */
     struct Cell_head h;
     memset(&h, 0, sizeof h);
-    CHECK(G_get_cellhd("egm96", NULL, &h) == 0 && h.rows == 721 && h.cols == 4 && h.proj == PROJECTION_LL &&
-          h.north == 90.125 && h.ew_res == 90 && h.format == 7 && h.compressed == 1);
+    CHECK(G_get_cellhd("egm96", NULL, &h) == 0 && h.rows == 721 && h.cols == 4 &&
+          h.proj == PROJECTION_LL && h.north == 90.125 && h.ew_res == 90 && h.format == 7 &&
+          h.compressed == 1);
     memset(&h, 0, sizeof h);
     CHECK(G_get_cellhd("egm96@user1", "", &h) == 0 && h.rows == 721);
     CHECK(G_get_cellhd("egm96@nosuchmapset", NULL, &h) == -1 &&
@@ -170,7 +178,8 @@ int main(void) {
     memset(&h, 0, sizeof h);
     CHECK(G_get_cellhd("geoid", "", &h) == 0 && h.zone == 5 && h.rows == 721);
     CHECK(G_get_cellhd("egm96", "", &h) == 0 && h.zone == 0);
-    CHECK(G_put_reclass("geoid", "nosuch", "") == -1 && reason_is("reclass map <geoid@user1>", "not found"));
+    CHECK(G_put_reclass("geoid", "nosuch", "") == -1 &&
+          reason_is("reclass map <geoid@user1>", "not found"));
 
     /* The mask: none here. */
     CHECK(G_maskfd() == -1 && reason_is("no mask is in force", "<MASK>"));

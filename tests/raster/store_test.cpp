@@ -30,7 +30,9 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr RASTER_MAP_TYPE types[] = {CELL_TYPE, FCELL_TYPE, DCELL_TYPE};
 
 // Reads one cell of a buffer of type as a double (NaN for null).
-bool has(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+bool has(const std::string &text, const std::string &part) {
+    return text.find(part) != std::string::npos;
+}
 
 double cell_at(const std::vector<unsigned char> &buf, RASTER_MAP_TYPE type, int i) {
     const void *p = buf.data() + static_cast<std::size_t>(i) * G_raster_size(type);
@@ -49,21 +51,25 @@ double cell_at(const std::vector<unsigned char> &buf, RASTER_MAP_TYPE type, int 
 // are converted on the way in and on the way out, and nulls stay nulls.
 TEST(RasterStore, EveryTypeRoundTripsWithConversionsAndNulls) {
     TestDb db;
-    const std::vector<double> in = {7, 1.5, -2.5, NaN, 0, 3e9, -1e40, 0.1, static_cast<double>(INT_MIN)};
+    const std::vector<double> in = {7,     1.5, -2.5,
+                                    NaN,   0,   3e9,
+                                    -1e40, 0.1, static_cast<double>(INT_MIN)};
     struct Case {
         RASTER_MAP_TYPE map;
         std::vector<double> stored;  // what the map holds, read as DCELL
     };
     const Case cases[] = {
         {CELL_TYPE, {7, 2, -3, NaN, 0, NaN, NaN, 0, NaN}},
-        {FCELL_TYPE, {7, 1.5, -2.5, NaN, 0, 3e9, -inf, static_cast<double>(0.1f), static_cast<double>(INT_MIN)}},
+        {FCELL_TYPE,
+         {7, 1.5, -2.5, NaN, 0, 3e9, -inf, static_cast<double>(0.1f), static_cast<double>(INT_MIN)}},
         {DCELL_TYPE, in},
     };
     Cell_head w = grid(3, static_cast<int>(in.size()));
     G_set_window(&w);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.map);
-        write_map("m", c.map, [&](int r, int col) { return r == 1 ? NaN : in[static_cast<std::size_t>(col)]; });
+        write_map("m", c.map,
+                  [&](int r, int col) { return r == 1 ? NaN : in[static_cast<std::size_t>(col)]; });
         int fd = G_open_cell_old("m", "");
         ASSERT_GE(fd, 0);
         EXPECT_EQ(G_get_raster_map_type(fd), c.map);
@@ -75,12 +81,14 @@ TEST(RasterStore, EveryTypeRoundTripsWithConversionsAndNulls) {
                 if (t == CELL_TYPE)
                     want = std::isnan(want) || std::fabs(want) > 2.1e9 ? NaN : std::round(want);
                 else if (t == FCELL_TYPE)
-                    want = static_cast<double>(want < -FLT_MAX ? -HUGE_VALF : static_cast<float>(want));
+                    want =
+                        static_cast<double>(want < -FLT_MAX ? -HUGE_VALF : static_cast<float>(want));
                 EXPECT_TRUE(same(cell_at(buf, t, i), want)) << "type " << t << " col " << i;
             }
             ASSERT_EQ(G_get_raster_row(fd, buf.data(), 1, t), 1);
             for (int i = 0; i < static_cast<int>(in.size()); ++i)
-                EXPECT_TRUE(G_is_null_value(buf.data() + static_cast<std::size_t>(i) * G_raster_size(t), t));
+                EXPECT_TRUE(
+                    G_is_null_value(buf.data() + static_cast<std::size_t>(i) * G_raster_size(t), t));
         }
         EXPECT_EQ(G_close_cell(fd), 1);
     }
@@ -141,7 +149,9 @@ TEST(RasterStore, OtherWindowsTakeTheCellUnderEachCentre) {
             {"finer", grid(2, 8, 5, 1000, 0), {{0, 0, 1, 1, 2, 2, 3, 3}, {0, 0, 1, 1, 2, 2, 3, 3}}},
             {"coarser", grid(2, 2, 20, 1000, 0), {{11, 13}, {31, 33}}},
             {"shifted half a cell", grid(1, 4, 10, 995, 5), {{11, 12, 13, NaN}}},
-            {"partly outside", grid(3, 3, 10, 1010, -10), {{NaN, NaN, NaN}, {NaN, 0, 1}, {NaN, 10, 11}}},
+            {"partly outside",
+             grid(3, 3, 10, 1010, -10),
+             {{NaN, NaN, NaN}, {NaN, 0, 1}, {NaN, 10, 11}}},
             {"wholly outside", grid(1, 2, 10, 2000, 0), {{NaN, NaN}}},
         };
         for (const Case &c : cases) {
@@ -151,7 +161,8 @@ TEST(RasterStore, OtherWindowsTakeTheCellUnderEachCentre) {
             ASSERT_EQ(got.size(), c.want.size());
             for (std::size_t r = 0; r < got.size(); ++r)
                 for (std::size_t col = 0; col < got[r].size(); ++col)
-                    EXPECT_TRUE(same(got[r][col], c.want[r][col])) << r << "," << col << ": " << got[r][col];
+                    EXPECT_TRUE(same(got[r][col], c.want[r][col]))
+                        << r << "," << col << ": " << got[r][col];
         }
     }
 }
@@ -203,7 +214,8 @@ TEST(RasterStore, AFailedWriteLeavesTheOldMapIntact) {
         G_put_raster_row(fd, row, CELL_TYPE);
         EXPECT_EQ(G_close_cell(fd), -1);
     }
-    EXPECT_TRUE(has(G_last_error(), "cannot write raster map <m@user1>: cannot write <")) << G_last_error();
+    EXPECT_TRUE(has(G_last_error(), "cannot write raster map <m@user1>: cannot write <"))
+        << G_last_error();
 
     EXPECT_EQ(read_map("m"), (std::vector<std::vector<double>>{{0, 1}, {1, 2}}));
     int left = 0;
@@ -217,7 +229,8 @@ TEST(RasterStore, AMapThatCannotBeCreatedGivesMinusOne) {
     Cell_head empty = grid(0, 0);
     G_set_window(&empty);
     EXPECT_EQ(G_open_raster_new("m", CELL_TYPE), -1) << "an empty window";
-    EXPECT_TRUE(has(G_last_error(), "cannot create raster map <m@user1>: the window has no cells (0 rows"));
+    EXPECT_TRUE(
+        has(G_last_error(), "cannot create raster map <m@user1>: the window has no cells (0 rows"));
     Cell_head w = grid(1, 1);
     G_set_window(&w);
     TestDb::write(db.path("cell"), "a file where the element should be");
@@ -230,7 +243,8 @@ TEST(RasterStore, AMapThatCannotBeCreatedGivesMinusOne) {
         FailFiles read_only(1, FileCall::open, EROFS);
         EXPECT_EQ(G_open_raster_new("m", CELL_TYPE), -1);
     }
-    EXPECT_TRUE(has(G_last_error(), "cannot create raster map <m@user1>: cannot write <")) << G_last_error();
+    EXPECT_TRUE(has(G_last_error(), "cannot create raster map <m@user1>: cannot write <"))
+        << G_last_error();
     EXPECT_TRUE(has(G_last_error(), std::strerror(EROFS))) << G_last_error();
     EXPECT_EQ(G_find_cell("m", ""), nullptr);
 }
@@ -312,7 +326,8 @@ TEST(RasterStore, DamagedAndTruncatedDataFiles) {
     EXPECT_EQ(G_get_raster_row(fd, row, 1, DCELL_TYPE), 1);
     EXPECT_EQ(row[0], 1);
     EXPECT_EQ(G_get_raster_row(fd, row, 2, DCELL_TYPE), -1);
-    EXPECT_TRUE(has(G_last_error(), "raster map <m@user1>: row 2 lies beyond the end of data file <"));
+    EXPECT_TRUE(
+        has(G_last_error(), "raster map <m@user1>: row 2 lies beyond the end of data file <"));
     EXPECT_TRUE(has(G_last_error(), "/cell/m> (cut short)")) << G_last_error();
     EXPECT_EQ(G_get_raster_row(fd, row, 3, CELL_TYPE), -1);
     EXPECT_TRUE(has(G_last_error(), "row 3 lies beyond")) << "the span of a converted row";
@@ -345,7 +360,8 @@ TEST(RasterStore, DamagedAndTruncatedDataFiles) {
         TestDb::write(db.path("cell/m"), c.bytes);
         EXPECT_EQ(G_open_cell_old("m", ""), -1) << c.what;
         const std::string why = G_last_error();
-        EXPECT_TRUE(has(why, "raster map <m@user1>: ") && has(why, "is damaged")) << c.what << ": " << why;
+        EXPECT_TRUE(has(why, "raster map <m@user1>: ") && has(why, "is damaged"))
+            << c.what << ": " << why;
     }
     std::filesystem::remove(db.path("cell/m"));
     EXPECT_EQ(G_open_cell_old("m", ""), -1) << "no data file";
@@ -360,7 +376,8 @@ TEST(RasterStore, NullValuesOfEachType) {
         EXPECT_EQ(G_set_null_value(buf, 4, t), 0);
         const std::size_t size = static_cast<std::size_t>(G_raster_size(t));
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(G_is_null_value(G_incr_void_ptr(buf, static_cast<std::size_t>(i) * size), t), 1);
+            EXPECT_EQ(G_is_null_value(G_incr_void_ptr(buf, static_cast<std::size_t>(i) * size), t),
+                      1);
         EXPECT_EQ(G_is_null_value(buf + 4 * size, t), 0) << "only n cells";
         G_set_null_value(buf, 0, t);
         G_set_null_value(buf, -3, t);
@@ -465,14 +482,17 @@ TEST(RasterStore, AnAbandonedMapLeavesNothing) {
             ASSERT_EQ(G_put_raster_row(fd, row, DCELL_TYPE), 1);
         EXPECT_EQ(G_unopen_cell(fd), 1);
         EXPECT_EQ(G_unopen_cell(fd), -1) << "the descriptor is free";
-        EXPECT_TRUE(has(G_last_error(), "descriptor " + std::to_string(fd) + " is not an open raster map"));
+        EXPECT_TRUE(
+            has(G_last_error(), "descriptor " + std::to_string(fd) + " is not an open raster map"));
         EXPECT_EQ(listing(), before);
         EXPECT_EQ(TestDb::slurp(db.path("cell/m")), data);
         EXPECT_EQ(TestDb::slurp(db.path("cellhd/m")), header);
         EXPECT_EQ(G_open_raster_new("n", CELL_TYPE), fd) << "the lowest free descriptor again";
         EXPECT_EQ(G_unopen_cell(fd), 1);
         G_set_window(&w);
-        EXPECT_EQ(read_map("m"), (std::vector<std::vector<double>>{{0, 1, 2, 3}, {10, 11, 12, 13}, {20, 21, 22, 23}}));
+        EXPECT_EQ(read_map("m"), (std::vector<std::vector<double>>{{0, 1, 2, 3},
+                                                                   {10, 11, 12, 13},
+                                                                   {20, 21, 22, 23}}));
     }
     EXPECT_EQ(G_find_cell("fresh", ""), nullptr);
     EXPECT_FALSE(std::filesystem::exists(db.path("cell/fresh")));

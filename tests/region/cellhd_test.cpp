@@ -21,21 +21,22 @@ using namespace tovak::testing;
 namespace {
 
 // The header of example_text.
-struct Cell_head example_header() { return grid(15, 24).res(10, 12.5).corner(250, 100).proj(1, 0).format(0, 1); }
+struct Cell_head example_header() {
+    return grid(15, 24).res(10, 12.5).corner(250, 100).proj(1, 0).format(0, 1);
+}
 
-const char *const example_text =
-    "proj:       1\n"
-    "zone:       0\n"
-    "north:      250\n"
-    "south:      100\n"
-    "east:       400\n"
-    "west:       100\n"
-    "cols:       24\n"
-    "rows:       15\n"
-    "e-w resol:  12.5\n"
-    "n-s resol:  10\n"
-    "format:     0\n"
-    "compressed: 1\n";
+const char *const example_text = "proj:       1\n"
+                                 "zone:       0\n"
+                                 "north:      250\n"
+                                 "south:      100\n"
+                                 "east:       400\n"
+                                 "west:       100\n"
+                                 "cols:       24\n"
+                                 "rows:       15\n"
+                                 "e-w resol:  12.5\n"
+                                 "n-s resol:  10\n"
+                                 "format:     0\n"
+                                 "compressed: 1\n";
 
 std::string write_to_string(const struct Cell_head &h, int flag) {
     return text_written([&](FILE *fp) { EXPECT_EQ(G__write_Cell_head(fp, &h, flag), 1); });
@@ -46,7 +47,10 @@ std::string write_to_string(const struct Cell_head &h, int flag) {
 TEST(WriteCellHead, FormsAndFlags) {
     std::string full = example_text;
     std::string window = full.substr(0, full.find("format:"));
-    struct Case { int flag; std::string want; };
+    struct Case {
+        int flag;
+        std::string want;
+    };
     for (const Case &c : {Case{0, window}, Case{1, full}, Case{2, full}, Case{-1, full}})
         EXPECT_EQ(write_to_string(example_header(), c.flag), c.want) << "flag " << c.flag;
 }
@@ -56,7 +60,7 @@ TEST(WriteCellHead, NegativeIntegersFractionsAndInconsistentRecords) {
     h.zone = -7;
     h.north = 1234.5678;
     h.south = -0.000000004;
-    h.rows = 999; // disagrees with the edges: written unchanged
+    h.rows = 999;  // disagrees with the edges: written unchanged
     std::string text = write_to_string(h, 0);
     EXPECT_NE(text.find("zone:       -7\n"), std::string::npos);
     EXPECT_NE(text.find("north:      1234.5678\n"), std::string::npos);
@@ -68,7 +72,7 @@ TEST(WriteCellHead, ProjectionOfTheRecordNotTheWindowDecides) {
     TestDb db;
     struct Cell_head ll {};
     ll.proj = PROJECTION_LL;
-    G_set_window(&ll); // the current region is latitude-longitude
+    G_set_window(&ll);  // the current region is latitude-longitude
     struct Cell_head plain = example_header();
     EXPECT_NE(write_to_string(plain, 1).find("north:      250\n"), std::string::npos);
 
@@ -80,7 +84,7 @@ TEST(WriteCellHead, ProjectionOfTheRecordNotTheWindowDecides) {
     h.west = 7;
     h.ew_res = 0.25;
     h.ns_res = 1.0 / 120;
-    G_set_window(&plain); // and now it is not
+    G_set_window(&plain);  // and now it is not
     std::string text = write_to_string(h, 0);
     EXPECT_NE(text.find("north:      45:30N\n"), std::string::npos) << text;
     EXPECT_NE(text.find("south:      10:15S\n"), std::string::npos) << text;
@@ -168,8 +172,7 @@ TEST(PutCellhd, PercentInNameIsPrintedAsItIs) {
     std::filesystem::create_directories(db.path("cellhd/%s%n"));  // a directory where the file goes
     Capture err;
     EXPECT_EQ(G_put_cellhd("%s%n", &h), -1);
-    EXPECT_EQ(err.take(),
-              "WARNING: Unable to create header file for [%s%n]\n");
+    EXPECT_EQ(err.take(), "WARNING: Unable to create header file for [%s%n]\n");
 }
 
 TEST(PutCellhd, FailedWriteIsReportedAndWindowTooSilently) {
@@ -214,7 +217,8 @@ TEST(PutCellhd, AFailedWriteNamesTheFileAndTheCause) {
     std::string window_reason = G_last_error();
     err.take();
     EXPECT_EQ(cellhd, -1);
-    EXPECT_EQ(cellhd_reason, "cannot write <" + db.path("cellhd/elev") + ">: No space left on device");
+    EXPECT_EQ(cellhd_reason,
+              "cannot write <" + db.path("cellhd/elev") + ">: No space left on device");
     EXPECT_EQ(window, -1);
     EXPECT_EQ(window_reason, "cannot write <" + db.path("WIND") + ">: No space left on device");
     EXPECT_FALSE(std::filesystem::exists(db.path("cellhd/elev")));
@@ -235,7 +239,12 @@ TEST(ReadCellHead, RefusesDamagedText) {
     std::string good = example_text;
     // reason: the text that G_last_error holds after a failure (which line,
     // which label, which value).
-    struct Case { std::string text; int is_cellhd; int want; const char *reason; };
+    struct Case {
+        std::string text;
+        int is_cellhd;
+        int want;
+        const char *reason;
+    };
     const Case cases[] = {
         {good, 1, 1, ""},
         {good.substr(0, good.find("format:")), 0, 1, ""},
@@ -245,19 +254,21 @@ TEST(ReadCellHead, RefusesDamagedText) {
         {good + "just words\n", 1, -1, "line 13 <just words> has no ':'"},
         {"proj:       x\n" + good.substr(good.find("zone")), 1, -1,
          "line 1: <x> is not a whole number for <proj:>"},
-        {good.substr(0, good.find("east:")) + "east:       4O0\n" + good.substr(good.find("west:")), 1, -1,
-         "line 5: <4O0> is not a coordinate for <east:>"},
-        {good.substr(0, good.find("n-s")) + "n-s resol:  ten\n" + good.substr(good.find("format:")), 1, -1,
-         "line 10: <ten> is not a resolution for <n-s resol:>"},
+        {good.substr(0, good.find("east:")) + "east:       4O0\n" + good.substr(good.find("west:")),
+         1, -1, "line 5: <4O0> is not a coordinate for <east:>"},
+        {good.substr(0, good.find("n-s")) + "n-s resol:  ten\n" + good.substr(good.find("format:")),
+         1, -1, "line 10: <ten> is not a resolution for <n-s resol:>"},
         // Numbers, but no coordinates: a NaN or infinite edge would pass
         // every later check of the window.
-        {good.substr(0, good.find("north:")) + "north:      nan\n" + good.substr(good.find("south:")), 1, -1,
-         "line 3: <nan> is not a coordinate for <north:>"},
-        {good.substr(0, good.find("east:")) + "east:       -inf\n" + good.substr(good.find("west:")), 1, -1,
-         "line 5: <-inf> is not a coordinate for <east:>"},
-        {good.substr(0, good.find("n-s")) + "n-s resol:  INF\n" + good.substr(good.find("format:")), 1, -1,
-         "line 10: <INF> is not a resolution for <n-s resol:>"},
-        {good.substr(0, good.find("east:")) + "east:       4e2\n" + good.substr(good.find("west:")), 1, 1, ""},
+        {good.substr(0, good.find("north:")) + "north:      nan\n" +
+             good.substr(good.find("south:")),
+         1, -1, "line 3: <nan> is not a coordinate for <north:>"},
+        {good.substr(0, good.find("east:")) + "east:       -inf\n" + good.substr(good.find("west:")),
+         1, -1, "line 5: <-inf> is not a coordinate for <east:>"},
+        {good.substr(0, good.find("n-s")) + "n-s resol:  INF\n" + good.substr(good.find("format:")),
+         1, -1, "line 10: <INF> is not a resolution for <n-s resol:>"},
+        {good.substr(0, good.find("east:")) + "east:       4e2\n" + good.substr(good.find("west:")),
+         1, 1, ""},
     };
     for (const Case &c : cases) {
         tovak::set_reason("before");
@@ -276,7 +287,8 @@ TEST(ReadCellHead, RefusesDamagedText) {
 
 TEST(ReadCellHead, LatLonRoundTrip) {
     TestDb db;
-    struct Cell_head h = grid(6460, 2871).res(0.0125, 0.125).corner(47.25, -179.125).proj(PROJECTION_LL, 0);
+    struct Cell_head h =
+        grid(6460, 2871).res(0.0125, 0.125).corner(47.25, -179.125).proj(PROJECTION_LL, 0);
     ASSERT_EQ(G_put_window(&h), 1);
     struct Cell_head back {};
     ASSERT_EQ(G_get_window(&back), 1);
@@ -293,17 +305,16 @@ namespace {
 // A latitude-longitude window whose line label (such as "north:") holds
 // value instead; "" when the label is not in the text.
 std::string ll_window_with(const std::string &label, const std::string &value) {
-    std::string text =
-        "proj:       3\n"
-        "zone:       0\n"
-        "north:      50N\n"
-        "south:      40N\n"
-        "east:       10E\n"
-        "west:       0E\n"
-        "cols:       40\n"
-        "rows:       40\n"
-        "e-w resol:  0:15\n"
-        "n-s resol:  0:15\n";
+    std::string text = "proj:       3\n"
+                       "zone:       0\n"
+                       "north:      50N\n"
+                       "south:      40N\n"
+                       "east:       10E\n"
+                       "west:       0E\n"
+                       "cols:       40\n"
+                       "rows:       40\n"
+                       "e-w resol:  0:15\n"
+                       "n-s resol:  0:15\n";
     auto at = text.find(label);
     if (at == std::string::npos)
         return "";
@@ -327,7 +338,12 @@ double member(const struct Cell_head &h, const std::string &label) {
 }  // namespace
 
 TEST(ReadCellHead, LatLonDegreesWrittenByHand) {
-    struct Case { const char *label; std::string text; bool ok; double want; };
+    struct Case {
+        const char *label;
+        std::string text;
+        bool ok;
+        double want;
+    };
     const Case cases[] = {
         // The writer's own forms.
         {"north:", "45:30N", true, 45.5},

@@ -43,22 +43,35 @@ std::string easting(double v, int proj = 0) {
 }  // namespace
 
 TEST(TrimDecimal, Table) {
-    struct Case { const char *in, *want; };
+    struct Case {
+        const char *in, *want;
+    };
     const Case cases[] = {
-        {"12.000", "12"}, {"12.50", "12.5"}, {"120", "120"}, {"0.0", "0"}, {".5", ".5"},
-        {"12.", "12"}, {"100.00000000", "100"}, {"1.05000000", "1.05"}, {"-0.00000000", "-0"},
-        {"", ""}, {"1.20.300", "1.20.3"}, {"1.0x0", "1.0x"}, {"inf", "inf"},
+        {"12.000", "12"},      {"12.50", "12.5"}, {"120", "120"},          {"0.0", "0"},
+        {".5", ".5"},          {"12.", "12"},     {"100.00000000", "100"}, {"1.05000000", "1.05"},
+        {"-0.00000000", "-0"}, {"", ""},          {"1.20.300", "1.20.3"},  {"1.0x0", "1.0x"},
+        {"inf", "inf"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(trimmed(c.in), c.want) << c.in;
 }
 
 TEST(FormatDouble, KnownValues) {
-    struct Case { double v; const char *want; };
+    struct Case {
+        double v;
+        const char *want;
+    };
     const Case cases[] = {
-        {250, "250"}, {12.5, "12.5"}, {0.1, "0.1"}, {1.0 / 3, "0.33333333"},
-        {0.000000004, "0"}, {-0.000000004, "-0"}, {1e20, "100000000000000000000"},
-        {-1234.5, "-1234.5"}, {1.0 / 512, "0.00195312"}, {0.000000005, "0.00000001"},
+        {250, "250"},
+        {12.5, "12.5"},
+        {0.1, "0.1"},
+        {1.0 / 3, "0.33333333"},
+        {0.000000004, "0"},
+        {-0.000000004, "-0"},
+        {1e20, "100000000000000000000"},
+        {-1234.5, "-1234.5"},
+        {1.0 / 512, "0.00195312"},
+        {0.000000005, "0.00000001"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(easting(c.v), c.want) << c.v;
@@ -89,10 +102,31 @@ TEST(FormatDouble, ProjectionCodeDispatch) {
 TEST(FormatDouble, MatchesPrintfOnAMillionValues) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const double awkward[] = {
-        0.0, -0.0, 1.0 / 512, -1.0 / 512, 3.0 / 512, 0.000000005, 0.000000015, 0.000000025,
-        -0.000000004, 1e20, -1e20, DBL_MAX, -DBL_MAX, DBL_MIN, DBL_TRUE_MIN, nan, -nan, inf,
-        -inf, 0.5, 2.675, 1e-9, 123456789.123456789, 9007199254740993.0, 4503599627370495.5};
+    const double awkward[] = {0.0,
+                              -0.0,
+                              1.0 / 512,
+                              -1.0 / 512,
+                              3.0 / 512,
+                              0.000000005,
+                              0.000000015,
+                              0.000000025,
+                              -0.000000004,
+                              1e20,
+                              -1e20,
+                              DBL_MAX,
+                              -DBL_MAX,
+                              DBL_MIN,
+                              DBL_TRUE_MIN,
+                              nan,
+                              -nan,
+                              inf,
+                              -inf,
+                              0.5,
+                              2.675,
+                              1e-9,
+                              123456789.123456789,
+                              9007199254740993.0,
+                              4503599627370495.5};
     for (double v : awkward)
         ASSERT_EQ(easting(v), reference(v)) << v;
 
@@ -103,12 +137,18 @@ TEST(FormatDouble, MatchesPrintfOnAMillionValues) {
     for (int i = 0; i < 1000000; ++i) {
         double v;
         switch (i % 4) {
-        case 0: v = unit(rng) * std::pow(10.0, exponent(rng)); break;
-        case 1: v = static_cast<double>(cents(rng)) / 100.0; break;        // two decimals
-        case 2: v = static_cast<double>(cents(rng)) / 512.0; break;        // ties at the ninth decimal
+        case 0:
+            v = unit(rng) * std::pow(10.0, exponent(rng));
+            break;
+        case 1:
+            v = static_cast<double>(cents(rng)) / 100.0;
+            break;  // two decimals
+        case 2:
+            v = static_cast<double>(cents(rng)) / 512.0;
+            break;  // ties at the ninth decimal
         default: {
             uint64_t bits = rng();
-            std::memcpy(&v, &bits, sizeof v); // any bit pattern, NaNs included
+            std::memcpy(&v, &bits, sizeof v);  // any bit pattern, NaNs included
         }
         }
         ASSERT_EQ(easting(v), reference(v)) << i;
@@ -121,7 +161,8 @@ TEST(FormatDouble, MatchesPrintfOnAMillionValues) {
 TEST(FormatDouble, IndependentOfTheLocale) {
     char dir[] = "/tmp/tovak-locale-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string cmd = std::string("localedef -i de_DE -f UTF-8 ") + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+    std::string cmd =
+        std::string("localedef -i de_DE -f UTF-8 ") + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0)
         GTEST_SKIP() << "localedef or the de_DE definition is missing";
     setenv("LOCPATH", dir, 1);
@@ -141,13 +182,27 @@ TEST(FormatDouble, IndependentOfTheLocale) {
 }
 
 TEST(LatLonFormat, Table) {
-    struct Case { int which; double v; const char *want; };  // 0 lat, 1 lon, 2 res
+    struct Case {
+        int which;
+        double v;
+        const char *want;
+    };  // 0 lat, 1 lon, 2 res
     const Case cases[] = {
-        {0, 45.5 + 15.0 / 3600, "45:30:15N"}, {0, -10, "10S"}, {0, 0, "0N"}, {0, 90, "90N"},
-        {0, 45 + 5.0 / 60, "45:05N"}, {0, 45 + 3.0 / 3600, "45:00:03N"},
-        {0, 1 + 1.5 / 3600, "1:00:01.5N"}, {0, 59.999999999999, "60N"},
-        {1, -120.5, "120:30W"}, {1, 179.75, "179:45E"}, {1, 0, "0E"}, {1, -0.0, "0E"},
-        {2, 0.25, "0:15"}, {2, 1.0 / 120, "0:00:30"}, {2, 1, "1"},
+        {0, 45.5 + 15.0 / 3600, "45:30:15N"},
+        {0, -10, "10S"},
+        {0, 0, "0N"},
+        {0, 90, "90N"},
+        {0, 45 + 5.0 / 60, "45:05N"},
+        {0, 45 + 3.0 / 3600, "45:00:03N"},
+        {0, 1 + 1.5 / 3600, "1:00:01.5N"},
+        {0, 59.999999999999, "60N"},
+        {1, -120.5, "120:30W"},
+        {1, 179.75, "179:45E"},
+        {1, 0, "0E"},
+        {1, -0.0, "0E"},
+        {2, 0.25, "0:15"},
+        {2, 1.0 / 120, "0:00:30"},
+        {2, 1, "1"},
         {0, std::numeric_limits<double>::quiet_NaN(), "nan"},
         {1, -std::numeric_limits<double>::infinity(), "-inf"},
     };
@@ -171,8 +226,12 @@ TEST(LatLonFormat, Table) {
 TEST(CoordinateText, TheLongestTextFitsTheNamedBound) {
     using Format = int (*)(double, char *);
     const Format degrees[] = {G_lat_format, G_lon_format, G_llres_format};
-    const double extremes[] = {-DBL_MAX, DBL_MAX, -DBL_TRUE_MIN, -(9007199254740991.0 / 8 + 0.999),
-                               -123456789.987654321, std::numeric_limits<double>::quiet_NaN(),
+    const double extremes[] = {-DBL_MAX,
+                               DBL_MAX,
+                               -DBL_TRUE_MIN,
+                               -(9007199254740991.0 / 8 + 0.999),
+                               -123456789.987654321,
+                               std::numeric_limits<double>::quiet_NaN(),
                                -std::numeric_limits<double>::infinity()};
     std::vector<char> buf(tovak::fixed_text_size);
     std::size_t longest = 0;

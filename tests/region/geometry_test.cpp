@@ -15,7 +15,11 @@ namespace {
 // rows x cols cells from (0, 1000), with a zone, format and compression
 // that the fitting must keep.
 struct Cell_head window(int rows, int cols, double ns_res, double ew_res) {
-    return tovak::testing::grid(rows, cols).res(ns_res, ew_res).corner(1000, 0).proj(1, 13).format(2, 1);
+    return tovak::testing::grid(rows, cols)
+        .res(ns_res, ew_res)
+        .corner(1000, 0)
+        .proj(1, 13)
+        .format(2, 1);
 }
 
 void set_projection(int proj) {
@@ -60,7 +64,9 @@ TEST(AdjustWindowToBox, Table) {
 TEST(ShortestWay, LatLonTable) {
     TestDb db;
     set_projection(PROJECTION_LL);
-    struct Case { double a, b, want_a, want_b; };
+    struct Case {
+        double a, b, want_a, want_b;
+    };
     const Case cases[] = {
         {170, -170, 170, 190}, {-170, 170, 190, 170}, {10, 190, 10, 190},
         {0, 900, 720, 900},    {20, 30, 20, 30},      {10, 190.000001, 370, 190.000001},
@@ -94,12 +100,18 @@ TEST(ShortestWay, OtherProjectionsAndHostileValuesTerminate) {
 }
 
 TEST(LimitEdges, Table) {
-    struct Case { int which; double v; int proj; int want; double after; };  // 0 north, 1 south
+    struct Case {
+        int which;
+        double v;
+        int proj;
+        int want;
+        double after;
+    };  // 0 north, 1 south
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {0, 95, 3, 0, 90},   {0, 45, 3, 1, 45},   {0, 95, 1, 1, 95},  {1, 91, 3, 0, 90},
-        {0, -95, 3, 0, -90}, {1, -91, 3, 0, -90}, {0, 90, 3, 1, 90},  {1, -90, 3, 1, -90},
-        {1, 95, 0, 1, 95},
+        {0, 95, 3, 0, 90}, {0, 45, 3, 1, 45},   {0, 95, 1, 1, 95},
+        {1, 91, 3, 0, 90}, {0, -95, 3, 0, -90}, {1, -91, 3, 0, -90},
+        {0, 90, 3, 1, 90}, {1, -90, 3, 1, -90}, {1, 95, 0, 1, 95},
     };
     for (const Case &c : cases) {
         double v = c.v;

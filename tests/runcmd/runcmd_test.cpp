@@ -42,7 +42,9 @@ TEST(Runcmd, CommandsThatCannotStart) {
     };
     const Case cases[] = {
         {"no command word", {}, 1, ""},
-        {"no such command", {"tovak-no-such-command", "x"}, 127,
+        {"no such command",
+         {"tovak-no-such-command", "x"},
+         127,
          "tovak-no-such-command: Command not found\n"},
         {"no such path", {"/no/such/dir/cmd"}, 127, "/no/such/dir/cmd: Command not found\n"},
         {"no execute permission", {plain}, 127, plain + ": Command not found\n"},
@@ -60,8 +62,9 @@ TEST(Runcmd, BecomesTheCommandWithItsArgumentsUnchanged) {
     // The shell prints its process ID and its argument vector as the system
     // holds it: the same process as runcmd, the command word as its name,
     // blanks and empty arguments untouched, nothing expanded.
-    const std::vector<std::string> args = {"sh", "-c", "echo $$; cat /proc/$$/cmdline", "a b",
-                                           " c ", "", "$HOME;*"};
+    const std::vector<std::string> args = {"sh",     "-c",  "echo $$; cat /proc/$$/cmdline",
+                                           "a b",    " c ", "",
+                                           "$HOME;*"};
     auto run = run_child([&] {
         std::printf("%d\n", static_cast<int>(getpid()));
         std::fflush(stdout);
@@ -82,7 +85,10 @@ TEST(Runcmd, ExitsWithTheCommandsStatus) {
         const char *script;
         int status;
     };
-    const Case cases[] = {{"exit 0", 0}, {"exit 42", 42}, {"exit 255", 255}, {"kill -TERM $$", 128 + 15}};
+    const Case cases[] = {{"exit 0", 0},
+                          {"exit 42", 42},
+                          {"exit 255", 255},
+                          {"kill -TERM $$", 128 + 15}};
     for (const auto &c : cases) {
         auto run = run_runcmd({"sh", "-c", c.script});
         EXPECT_EQ(run.status, c.status) << c.script;
@@ -111,7 +117,11 @@ TEST(Runcmd, TheTerminalEndsACommandStartedFromAShellThatIgnoresIt) {
         std::string prefix = c.through_runcmd ? "'" + runcmd + "' " : "";
         std::string script = "ulimit -c 0; trap '' INT QUIT; " + prefix +
                              "sh -c 'echo ready; exec sleep 3'; echo status=$?";
-        auto run = run_on_pty([&] { return exec("/bin/sh", {"sh", "-c", script}); }, "ready\r\n", c.key);
+        auto run = run_on_pty(
+            [&] {
+                return exec("/bin/sh", {"sh", "-c", script});
+            },
+            "ready\r\n", c.key);
         EXPECT_EQ(run.status, 0);
         EXPECT_NE(run.out.find(std::string(c.status) + "\n"), std::string::npos) << run.out;
     }

@@ -99,7 +99,8 @@ TEST(Helpers, ClampComponent) {
         int c;
         unsigned char want;
     };
-    const Case cases[] = {{INT_MIN, 0}, {-1, 0}, {0, 0}, {128, 128}, {255, 255}, {256, 255}, {INT_MAX, 255}};
+    const Case cases[] = {{INT_MIN, 0}, {-1, 0},    {0, 0},        {128, 128},
+                          {255, 255},   {256, 255}, {INT_MAX, 255}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.c);
         EXPECT_EQ(tovak::clamp_component(c.c), c.want);
@@ -124,7 +125,8 @@ TEST(Helpers, SpacesAndBlanksOfTheCLocale) {
 // text, that of -DBL_MAX, and its end (the sanitizers watch the buffer).
 // Its text is checked against printf on many values with G_format_easting.
 TEST(Helpers, FixedTextSizeHoldsTheLongestText) {
-    EXPECT_EQ(std::snprintf(nullptr, 0, "%.8f", -DBL_MAX) + 1, static_cast<int>(tovak::fixed_text_size));
+    EXPECT_EQ(std::snprintf(nullptr, 0, "%.8f", -DBL_MAX) + 1,
+              static_cast<int>(tovak::fixed_text_size));
     char want[400];
     std::snprintf(want, sizeof want, "%.8f", -DBL_MAX);
     G_trim_decimal(want);
@@ -160,7 +162,8 @@ TEST(Helpers, ReplaceFileEndsInOneOfThreeWays) {
         tovak::set_reason("%s", "");
         {
             FailFiles fail(1, call, ENOSPC);
-            EXPECT_EQ(tovak::replace_file("notes", "n", std::string(1 << 16, 'x')), tovak::Replaced::not_written);
+            EXPECT_EQ(tovak::replace_file("notes", "n", std::string(1 << 16, 'x')),
+                      tovak::Replaced::not_written);
         }
         EXPECT_STRNE(G_last_error(), "");
         EXPECT_EQ(TestDb::slurp(db.path("notes/n")), "old\n");

@@ -97,8 +97,8 @@ TEST(LineEnds, DigTitleIsTheSecondLine) {
     TestDb db;
     for (const Case &c : cases)
         for (const Line &l : c.lines) {
-            TestDb::write(db.path("dig_cats/roads"), "first\r\n" + l.text + l.end +
-                                                          (l.end.empty() ? "" : "third\n"));
+            TestDb::write(db.path("dig_cats/roads"),
+                          "first\r\n" + l.text + l.end + (l.end.empty() ? "" : "third\n"));
             char *title = G_get_dig_title("roads", "user1");
             EXPECT_EQ(title, trimmed(l.text)) << c.what;
             G_free(title);
@@ -127,8 +127,8 @@ TEST(LineEnds, SiteHeaderTakesEachLineWhole) {
                 EXPECT_TRUE(G_getl(rest, sizeof rest, fp));
                 EXPECT_STREQ(rest, "10|20|#1") << c.what;
                 // What reads writes back as itself.
-                std::string out =
-                    text_written([&](std::FILE *w) { EXPECT_EQ(G_site_put_head(w, &head), 0) << c.what; });
+                std::string out = text_written(
+                    [&](std::FILE *w) { EXPECT_EQ(G_site_put_head(w, &head), 0) << c.what; });
                 EXPECT_EQ(out, "site list header\ntitle|" + l.text + "\nend of header\n");
                 G_free(head.title);
             }
@@ -141,8 +141,8 @@ TEST(LineEnds, SiteHeaderTakesEachLineWhole) {
 }
 
 TEST(LineEnds, CellHeaderLinesEndAtNewlineOnly) {
-    const std::string lines[] = {"proj: 1", "zone: 0", "north: 250", "south: 100",
-                                 "east: 400", "west: 100", "cols: 24", "rows: 15",
+    const std::string lines[] = {"proj: 1",         "zone: 0",      "north: 250", "south: 100",
+                                 "east: 400",       "west: 100",    "cols: 24",   "rows: 15",
                                  "e-w resol: 12.5", "n-s resol: 10"};
     struct Ends {
         const char *what;
@@ -161,7 +161,7 @@ TEST(LineEnds, CellHeaderLinesEndAtNewlineOnly) {
             text += l + e.end;
         TextReader in(text);
         std::FILE *fp = in.get();
-        struct Cell_head h{};
+        struct Cell_head h {};
         EXPECT_EQ(G__read_Cell_head(fp, &h, 0), e.want) << e.what;
         if (e.want == 1) {
             EXPECT_EQ(h.north, 250.0) << e.what;

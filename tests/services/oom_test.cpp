@@ -459,14 +459,18 @@ public:
 
     Outcome run_one(FailurePoint run) {
         Outcome result;
-        run_all({run}, [&](const FailurePoint &, const Outcome &o, std::deque<FailurePoint> &) { result = o; });
+        run_all({run}, [&](const FailurePoint &, const Outcome &o, std::deque<FailurePoint> &) {
+            result = o;
+        });
         return result;
     }
 
 private:
     // The writers sync every file they replace; in memory that costs
     // nothing, and the hundreds of runs stay quick.
-    static std::string scratch_dir() { return ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp"; }
+    static std::string scratch_dir() {
+        return ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    }
     static std::string mapset_of(int slot) { return "slot" + std::to_string(slot); }
     std::string file(int slot, const char *what) const {
         return db_.root() + "/" + what + std::to_string(slot);
@@ -509,7 +513,8 @@ private:
 
 // Why the run is not acceptable, or "" when it is.
 std::string verdict(const Outcome &o) {
-    if (o.err.find("Sanitizer") != std::string::npos || o.err.find("runtime error") != std::string::npos)
+    if (o.err.find("Sanitizer") != std::string::npos ||
+        o.err.find("runtime error") != std::string::npos)
         return "sanitizer report";
     if (o.status == 0)
         return o.out.find("workload done") != std::string::npos ? "" : "ended early with status 0";
@@ -556,7 +561,8 @@ TEST(OutOfMemory, EveryFailingAllocationIsFatalOrAFailedOperation) {
         std::string why = verdict(o);
         if (!why.empty() && ++failures <= 5)
             ADD_FAILURE() << "allocation " << run.k << (run.persistent ? " and on" : "") << " of "
-                          << total << ": " << why << "\n" << o.err;
+                          << total << ": " << why << "\n"
+                          << o.err;
         if (!run.persistent && failure_survived(o)) {
             ++survived;
             more.push_back({run.k, true});
@@ -662,7 +668,8 @@ TEST(OutOfMemory, TableTooLargeForTheAddressSpaceIsTheFatalError) {
                     pages = 0;
                 std::fclose(statm);
             }
-            const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (16 << 20);
+            const rlim_t limit =
+                static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (16 << 20);
             const rlimit as{limit, limit};
             if (pages == 0 || setrlimit(RLIMIT_AS, &as) != 0)
                 return 2;

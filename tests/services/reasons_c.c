@@ -25,16 +25,15 @@ static void expect_reason(int line, int failed, const char *parts[]) {
     }
     for (const char **p = parts; *p; ++p)
         if (!strstr(G_last_error(), *p)) {
-            fprintf(stderr, "%s:%d: reason <%s> lacks <%s>\n", __FILE__, line, G_last_error(),
-                    *p);
+            fprintf(stderr, "%s:%d: reason <%s> lacks <%s>\n", __FILE__, line, G_last_error(), *p);
             ++failures;
         }
 }
 
-#define REASON(failed, ...)                                                  \
-    do {                                                                     \
-        const char *parts_[] = {__VA_ARGS__, NULL};                          \
-        expect_reason(__LINE__, (failed), parts_);                           \
+#define REASON(failed, ...)                         \
+    do {                                            \
+        const char *parts_[] = {__VA_ARGS__, NULL}; \
+        expect_reason(__LINE__, (failed), parts_);  \
     } while (0)
 
 static int exists(const char *path) {
@@ -85,8 +84,7 @@ int main(void) {
     snprintf(path, sizeof path, "%s/db", db);
     G_setenv("GISDBASE", path);
     REASON(G_put_window(&region) == -1, "cannot write <WIND>", path, "is not a directory");
-    REASON(G_fopen_new("cell", "egm96") == NULL, "cannot write <cell/egm96>",
-           "is not a directory");
+    REASON(G_fopen_new("cell", "egm96") == NULL, "cannot write <cell/egm96>", "is not a directory");
     CHECK(!exists(path));
 
     /* The database made on purpose. */
@@ -133,8 +131,7 @@ int main(void) {
            "<world>");
     REASON(G_find_cell("egm96@user1", "PERMANENT") == NULL, "qualified by mapset <user1>",
            "mapset <PERMANENT> was given");
-    REASON(G_find_vector("roads", "user1") == NULL, "vector map <roads> not found",
-           "no file <");
+    REASON(G_find_vector("roads", "user1") == NULL, "vector map <roads> not found", "no file <");
     REASON(G_fopen_old("cellhd", "egm96", NULL) == NULL, "raster map <egm96> not found");
 
     /* A call that succeeds leaves the reason as it was, even where the
@@ -174,8 +171,8 @@ int main(void) {
     REASON(G__name_is_fully_qualified("egm96", name, mapset) == 0, "<egm96>", "no '@'");
     REASON(G__name_is_fully_qualified("egm96@", name, mapset) == 0, "<egm96@>",
            "the mapset is empty");
-    REASON(G__name_in_mapset("egm96 of PERMANENT", name, mapset) == 0,
-           "<egm96 of PERMANENT>", "the second word is not \"in\"");
+    REASON(G__name_in_mapset("egm96 of PERMANENT", name, mapset) == 0, "<egm96 of PERMANENT>",
+           "the second word is not \"in\"");
     REASON(G__file_name(path, 8, "cellhd", "elev", NULL) == -1, "cellhd/elev>",
            "does not fit in 8 bytes");
 
@@ -232,8 +229,7 @@ int main(void) {
 
     /* A prompt that reads the end of its input. */
     if (freopen("/dev/null", "r", stdin)) {
-        REASON(G_ask_old("", name, "cellhd", "raster") == NULL, "no raster chosen",
-               "end of input");
+        REASON(G_ask_old("", name, "cellhd", "raster") == NULL, "no raster chosen", "end of input");
     }
 
     snprintf(path, sizeof path, "rm -rf '%s'", db);

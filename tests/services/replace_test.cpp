@@ -36,7 +36,9 @@ namespace {
 constexpr uid_t nobody = 65534;
 
 // The window of the old and new texts; rows tells them apart.
-struct Cell_head window_of(int rows) { return grid(rows, 24).res(10, 12.5).corner(250, 100).proj(1, 0); }
+struct Cell_head window_of(int rows) {
+    return grid(rows, 24).res(10, 12.5).corner(250, 100).proj(1, 0);
+}
 
 std::string window_text(int rows, bool is_cellhd = false) {
     struct Cell_head h = window_of(rows);
@@ -105,33 +107,41 @@ struct Writer {
 // writing), with the result it gives on success.
 std::vector<Writer> writers() {
     return {
-        {"G_put_window", {"WIND"},
+        {"G_put_window",
+         {"WIND"},
          [] {
              struct Cell_head w = window_of(16);
              return G_put_window(&w) == 1;
          }},
-        {"G__put_window", {"windows/w1"},
+        {"G__put_window",
+         {"windows/w1"},
          [] {
              struct Cell_head w = window_of(16);
              return G__put_window(&w, "windows", "w1") == 1;
          }},
-        {"G_put_cellhd", {"cellhd/elev"},
+        {"G_put_cellhd",
+         {"cellhd/elev"},
          [] {
              struct Cell_head w = window_of(16);
              return G_put_cellhd("elev", &w) == 0;
          }},
-        {"G_write_key_value_file", {"meta/kv"},
+        {"G_write_key_value_file",
+         {"meta/kv"},
          [] { return write_pair(in_mapset("meta/kv"), "b", "2") == 0; }},
-        {"G_update_key_value_file", {"meta/kv"},
+        {"G_update_key_value_file",
+         {"meta/kv"},
          [] { return G_update_key_value_file(in_mapset("meta/kv").c_str(), "b", "2") == 0; }},
-        {"G_put_reclass", {"cell/elev", "cellhd/elev"},
+        {"G_put_reclass",
+         {"cell/elev", "cellhd/elev"},
          [] { return G_put_reclass("elev", "base", "PERMANENT") == 1; }},
-        {"G_open_raster_new", {"cell/elev", "cellhd/elev"},
+        {"G_open_raster_new",
+         {"cell/elev", "cellhd/elev"},
          [] {
              int fd = G_open_raster_new("elev", CELL_TYPE);
              return fd >= 0 && G_close_cell(fd) == 1;
          }},
-        {"G_fopen_new", {"cellhd/elev"},
+        {"G_fopen_new",
+         {"cellhd/elev"},
          [] {
              FILE *fp = G_fopen_new("cellhd", "elev");
              if (fp)
@@ -179,7 +189,10 @@ protected:
 // A write-protected file is refused by every writer, as the open for
 // writing refuses it, and stays as it was.
 TEST_F(ReplaceAsUser, FileTheUserMayNotWriteIsRefused) {
-    struct Case { mode_t mode; uid_t owner; };
+    struct Case {
+        mode_t mode;
+        uid_t owner;
+    };
     const Case cases[] = {{0444, nobody}, {0644, 0}};
     own(mapset, nobody, 0755);
     for (const auto &dir : {"cellhd", "cell", "windows", "meta"})
@@ -294,7 +307,7 @@ TEST(Replace, FollowsLinksForTheFile) {
     struct Case {
         const char *what;
         std::vector<std::pair<std::string, std::string>> links;  // link (below the mapset), text
-        std::string target;                                       // "" for a failure
+        std::string target;                                      // "" for a failure
         bool target_exists;
     };
     const Case cases[] = {
@@ -363,7 +376,7 @@ TEST(Replace, NeverFollowsALinkForAnElementDirectory) {
     const std::string outside = db.root() + "/outside";
     struct Case {
         const char *what;
-        const char *link;  // below the mapset, to the outside directory; "" for none
+        const char *link;             // below the mapset, to the outside directory; "" for none
         std::function<bool()> write;  // true when the write succeeded
     };
     const Case cases[] = {
@@ -393,8 +406,7 @@ TEST(Replace, NeverFollowsALinkForAnElementDirectory) {
          [] { return G_open_raster_new("elev", CELL_TYPE) >= 0; }},
         {"G_put_reclass, cell a link", "cell",
          [] { return G_put_reclass("elev", "base", "PERMANENT") == 1; }},
-        {"G_remove, colr2 a link", "colr2",
-         [] { return G_remove("colr2/PERMANENT", "elev") == 1; }},
+        {"G_remove, colr2 a link", "colr2", [] { return G_remove("colr2/PERMANENT", "elev") == 1; }},
         {"G_remove_colr, colr2/user1 a link", "colr2/user1",
          [] {
              G_remove_colr("elev");
@@ -521,10 +533,10 @@ int run_writer(const TestDb &db, const std::vector<std::string> &args, int kill_
 
 struct CrashCase {
     const char *what;
-    std::vector<std::string> args;                   // for the writer program
-    std::function<void(const TestDb &)> arrange;     // the old state
-    std::string file;                                // the file to look at
-    std::string old_text, new_text;                  // "" for no file
+    std::vector<std::string> args;                // for the writer program
+    std::function<void(const TestDb &)> arrange;  // the old state
+    std::string file;                             // the file to look at
+    std::string old_text, new_text;               // "" for no file
 };
 
 // Kills the writer at each of its file-system calls in turn: the file
@@ -561,43 +573,63 @@ TEST(ReplaceCrash, OldOrNewAtEveryKill) {
     const std::string mapset = db.path("");
     const std::string kv = mapset + "meta/kv";
     const CrashCase cases[] = {
-        {"window", {"window", "16"},
+        {"window",
+         {"window", "16"},
          [](const TestDb &d) { TestDb::write(d.path("WIND"), window_text(15)); },
-         mapset + "WIND", window_text(15), window_text(16)},
-        {"new window", {"window", "16"}, [](const TestDb &) {}, mapset + "WIND", "",
+         mapset + "WIND",
+         window_text(15),
          window_text(16)},
-        {"window through a link", {"window", "16"},
+        {"new window", {"window", "16"}, [](const TestDb &) {}, mapset + "WIND", "", window_text(16)},
+        {"window through a link",
+         {"window", "16"},
          [](const TestDb &d) {
              TestDb::write(d.path("real/WIND"), window_text(15));
              fs::create_symlink("real/WIND", d.path("WIND"));
          },
-         mapset + "real/WIND", window_text(15), window_text(16)},
-        {"window through a dangling link", {"window", "16"},
+         mapset + "real/WIND",
+         window_text(15),
+         window_text(16)},
+        {"window through a dangling link",
+         {"window", "16"},
          [](const TestDb &d) {
              fs::create_directories(d.path("real"));
              fs::create_symlink("real/WIND", d.path("WIND"));
          },
-         mapset + "real/WIND", "", window_text(16)},
-        {"window of another user", {"window", "16"},
+         mapset + "real/WIND",
+         "",
+         window_text(16)},
+        {"window of another user",
+         {"window", "16"},
          [](const TestDb &d) {
              TestDb::write(d.path("WIND"), window_text(15));
              if (::chown(d.path("WIND").c_str(), nobody, nobody) != 0) {
                  // Not the super-user: the file is the test's own.
              }
          },
-         mapset + "WIND", window_text(15), window_text(16)},
-        {"raster header", {"cellhd", "elev", "16"},
+         mapset + "WIND",
+         window_text(15),
+         window_text(16)},
+        {"raster header",
+         {"cellhd", "elev", "16"},
          [](const TestDb &d) { TestDb::write(d.path("cellhd/elev"), window_text(15, true)); },
-         mapset + "cellhd/elev", window_text(15, true), window_text(16, true)},
-        {"key/value update", {"kv-update", kv, "b", "2"},
-         [](const TestDb &d) { TestDb::write(d.path("meta/kv"), "a: 1\n"); }, kv, "a: 1\n",
+         mapset + "cellhd/elev",
+         window_text(15, true),
+         window_text(16, true)},
+        {"key/value update",
+         {"kv-update", kv, "b", "2"},
+         [](const TestDb &d) { TestDb::write(d.path("meta/kv"), "a: 1\n"); },
+         kv,
+         "a: 1\n",
          "a: 1\nb: 2\n"},
-        {"key/value write through a link", {"kv-write", mapset + "meta/link", "b", "2"},
+        {"key/value write through a link",
+         {"kv-write", mapset + "meta/link", "b", "2"},
          [](const TestDb &d) {
              TestDb::write(d.path("meta/kv"), "a: 1\n");
              fs::create_symlink("kv", d.path("meta/link"));
          },
-         kv, "a: 1\n", "b: 2\n"},
+         kv,
+         "a: 1\n",
+         "b: 2\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -45,7 +45,9 @@ TEST(Text, StoreCopyStrip) {
     EXPECT_EQ(G_copy(dst, "ab", 2), 0);
     EXPECT_STREQ(dst, "abz");
 
-    struct Case { const char *in, *want; };
+    struct Case {
+        const char *in, *want;
+    };
     for (const Case &c : {Case{"  two words \t\n", "two words"}, Case{"", ""}, Case{" \t ", ""},
                           Case{"x", "x"}, Case{"\xa0y\xa0", "\xa0y\xa0"}}) {
         std::string buf = c.in;
@@ -116,7 +118,8 @@ TEST(Database, NewFilesGoIntoElementsOfTheCurrentMapset) {
 
 TEST(Database, IllegalNamesAndElementsAreRefused) {
     TestDb db;
-    const char *names[] = {"", ".x", "..", "a/b", "../x", "a b", "a\tb", "a\"b", "a'b", "\x7f", "\xc3\xa9"};
+    const char *names[] = {"",     ".x",   "..",  "a/b",  "../x",    "a b",
+                           "a\tb", "a\"b", "a'b", "\x7f", "\xc3\xa9"};
     for (const char *name : names)
         EXPECT_EQ(G_fopen_new("cellhd", name), nullptr) << name;
     for (const char *element : {"..", "../x", "a//b", "/abs", "a/", "a/../b", "."})
@@ -237,7 +240,8 @@ TEST(MakeDatabase, AFailedFileLeavesNothingHalfMade) {
         EXPECT_EQ(made, fail.fired() ? -1 : 1);
         if (!fail.fired())
             return false;
-        EXPECT_NE(std::string(G_last_error()).find("cannot write"), std::string::npos) << G_last_error();
+        EXPECT_NE(std::string(G_last_error()).find("cannot write"), std::string::npos)
+            << G_last_error();
         EXPECT_FALSE(std::filesystem::exists(db.root() + "/fresh"));
         return true;
     });

@@ -13,13 +13,13 @@
 
 static int failures = 0;
 
-#define CHECK(cond)                                                          \
-    do {                                                                     \
-        if (!(cond)) {                                                       \
-            fprintf(stderr, "%s:%d: CHECK(%s) failed; G_last_error: %s\n",   \
-                    __FILE__, __LINE__, #cond, G_last_error());              \
-            ++failures;                                                      \
-        }                                                                    \
+#define CHECK(cond)                                                                            \
+    do {                                                                                       \
+        if (!(cond)) {                                                                         \
+            fprintf(stderr, "%s:%d: CHECK(%s) failed; G_last_error: %s\n", __FILE__, __LINE__, \
+                    #cond, G_last_error());                                                    \
+            ++failures;                                                                        \
+        }                                                                                      \
     } while (0)
 
 /* No hidden temporary file or directory of the library (".tvk-...") is

@@ -9,14 +9,14 @@
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
-#  define TOVAK_HOOK_MALLOC 0
+#define TOVAK_HOOK_MALLOC 0
 #elif defined(__has_feature)
-#  if __has_feature(address_sanitizer)
-#    define TOVAK_HOOK_MALLOC 0
-#  endif
+#if __has_feature(address_sanitizer)
+#define TOVAK_HOOK_MALLOC 0
+#endif
 #endif
 #ifndef TOVAK_HOOK_MALLOC
-#  define TOVAK_HOOK_MALLOC 1
+#define TOVAK_HOOK_MALLOC 1
 #endif
 
 #if TOVAK_HOOK_MALLOC

@@ -28,7 +28,8 @@ class FailFiles {
 public:
     // Fails the k-th call of kind which from now on (k = 0: none, the
     // calls are only counted) and, when persistent, every one after it.
-    explicit FailFiles(long k, FileCall which = FileCall::any, int error = EIO, bool persistent = false)
+    explicit FailFiles(long k, FileCall which = FileCall::any, int error = EIO,
+                       bool persistent = false)
         : saved_(tovak::file_ops), k_(k), which_(which), error_(error), persistent_(persistent) {
         active() = this;
         tovak::file_ops.open = [](const char *path, const char *mode) -> std::FILE * {
@@ -74,7 +75,8 @@ private:
         if (self->which_ != FileCall::any && self->which_ != kind)
             return false;
         ++self->calls_;
-        if (self->k_ == 0 || self->calls_ < self->k_ || (self->calls_ > self->k_ && !self->persistent_))
+        if (self->k_ == 0 || self->calls_ < self->k_ ||
+            (self->calls_ > self->k_ && !self->persistent_))
             return false;
         if (self->fired_ == FileCall::any)
             self->fired_ = kind;

@@ -63,10 +63,10 @@ static void reached(const char *name) {
 #define NEXT(type, name) ((type)dlsym(RTLD_NEXT, name))
 
 /* Calls with a fixed argument list: counted, then passed on unchanged. */
-#define PASS(ret, name, params, args)                        \
-    ret name params {                                        \
-        reached(#name);                                      \
-        return NEXT(ret(*) params, #name) args;              \
+#define PASS(ret, name, params, args)           \
+    ret name params {                           \
+        reached(#name);                         \
+        return NEXT(ret(*) params, #name) args; \
     }
 
 /* open and its relatives take a mode only when they may create a file. */
@@ -74,23 +74,23 @@ static mode_t mode_of(int flags, va_list ap) {
     return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(ap, int) : 0;
 }
 
-#define PASS_OPEN(name)                                                      \
-    int name(const char *path, int flags, ...) {                             \
-        va_list ap;                                                          \
-        va_start(ap, flags);                                                 \
-        mode_t mode = mode_of(flags, ap);                                    \
-        va_end(ap);                                                          \
-        reached(#name);                                                      \
+#define PASS_OPEN(name)                                                         \
+    int name(const char *path, int flags, ...) {                                \
+        va_list ap;                                                             \
+        va_start(ap, flags);                                                    \
+        mode_t mode = mode_of(flags, ap);                                       \
+        va_end(ap);                                                             \
+        reached(#name);                                                         \
         return NEXT(int (*)(const char *, int, ...), #name)(path, flags, mode); \
     }
 
-#define PASS_OPENAT(name)                                                    \
-    int name(int dirfd, const char *path, int flags, ...) {                  \
-        va_list ap;                                                          \
-        va_start(ap, flags);                                                 \
-        mode_t mode = mode_of(flags, ap);                                    \
-        va_end(ap);                                                          \
-        reached(#name);                                                      \
+#define PASS_OPENAT(name)                                                                   \
+    int name(int dirfd, const char *path, int flags, ...) {                                 \
+        va_list ap;                                                                         \
+        va_start(ap, flags);                                                                \
+        mode_t mode = mode_of(flags, ap);                                                   \
+        va_end(ap);                                                                         \
+        reached(#name);                                                                     \
         return NEXT(int (*)(int, const char *, int, ...), #name)(dirfd, path, flags, mode); \
     }
 

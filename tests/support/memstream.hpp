@@ -32,7 +32,8 @@ std::string text_written(Write &&write) {
 class TextReader {
 public:
     explicit TextReader(std::string text) : text_(std::move(text)) {
-        fp_ = text_.empty() ? std::fopen("/dev/null", "r") : fmemopen(text_.data(), text_.size(), "r");
+        fp_ =
+            text_.empty() ? std::fopen("/dev/null", "r") : fmemopen(text_.data(), text_.size(), "r");
         if (!fp_)
             std::abort();
     }

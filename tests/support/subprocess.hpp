@@ -23,12 +23,12 @@
 // prints "<file>:<line>: REQUIRE(<cond>) failed" on its standard error and
 // ends with status 1, so the test's report of the child's status carries
 // the check that failed (GoogleTest's assertions do not cross the fork).
-#define REQUIRE(cond)                                                                             \
-    do {                                                                                          \
-        if (!(cond)) {                                                                            \
-            std::fprintf(stderr, "%s:%d: REQUIRE(%s) failed\n", __FILE__, __LINE__, #cond);       \
-            return 1;                                                                             \
-        }                                                                                         \
+#define REQUIRE(cond)                                                                       \
+    do {                                                                                    \
+        if (!(cond)) {                                                                      \
+            std::fprintf(stderr, "%s:%d: REQUIRE(%s) failed\n", __FILE__, __LINE__, #cond); \
+            return 1;                                                                       \
+        }                                                                                   \
     } while (0)
 
 namespace tovak::testing {

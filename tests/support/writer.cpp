@@ -48,6 +48,4 @@ int run(int argc, char **argv) {
 // Ends without the exit handlers: what they write (coverage counts) is not
 // the library's work and must neither be counted by the shim nor be cut by
 // its kill.
-int main(int argc, char **argv) {
-    std::_Exit(run(argc, argv));
-}
+int main(int argc, char **argv) { std::_Exit(run(argc, argv)); }

@@ -52,7 +52,8 @@ TEST(Text, EveryByteValueFollowsTheFixedRules) {
         s[0] = static_cast<char>(b);
         G_ascii_check(s);
         bool kept = (b >= 0x20 && b <= 0x7E) || b == '\t';
-        EXPECT_EQ(std::string(s), kept ? std::string(1, b == '\t' ? ' ' : static_cast<char>(b)) : "") << b;
+        EXPECT_EQ(std::string(s), kept ? std::string(1, b == '\t' ? ' ' : static_cast<char>(b)) : "")
+            << b;
     }
 }
 

@@ -40,9 +40,11 @@ std::vector<unsigned char> band_bytes(GDALDataset &ds) {
     GDALRasterBand *b = ds.GetRasterBand(1);
     const int size = GDALGetDataTypeSizeBytes(b->GetRasterDataType());
     std::vector<unsigned char> bytes(static_cast<std::size_t>(ds.GetRasterXSize()) *
-                                     static_cast<std::size_t>(ds.GetRasterYSize()) * static_cast<std::size_t>(size));
+                                     static_cast<std::size_t>(ds.GetRasterYSize()) *
+                                     static_cast<std::size_t>(size));
     EXPECT_EQ(b->RasterIO(GF_Read, 0, 0, ds.GetRasterXSize(), ds.GetRasterYSize(), bytes.data(),
-                          ds.GetRasterXSize(), ds.GetRasterYSize(), b->GetRasterDataType(), 0, 0, nullptr),
+                          ds.GetRasterXSize(), ds.GetRasterYSize(), b->GetRasterDataType(), 0, 0,
+                          nullptr),
               CE_None);
     return bytes;
 }
@@ -75,7 +77,8 @@ protected:
     Outcome tovak(const std::vector<std::string> &args, const std::string &loc = "here") const {
         return tovak::testing::run_child([&] { return run(args, loc); });
     }
-    Outcome tovak_on_terminal(const std::vector<std::string> &args, const std::string &loc = "here") const {
+    Outcome tovak_on_terminal(const std::vector<std::string> &args,
+                              const std::string &loc = "here") const {
         return tovak::testing::run_on_pty([&] { return run(args, loc); });
     }
 
@@ -151,7 +154,9 @@ void make_file(const std::string &path, const TestFile &s, const char *epsg = "E
     b->SetDescription("test band");
     b->SetUnitType("m");
     std::vector<unsigned char> raw = raw_cells(s);
-    ASSERT_EQ(b->RasterIO(GF_Write, 0, 0, s.cols, rows, raw.data(), s.cols, rows, s.type, 0, 0, nullptr), CE_None);
+    ASSERT_EQ(b->RasterIO(GF_Write, 0, 0, s.cols, rows, raw.data(), s.cols, rows, s.type, 0, 0,
+                          nullptr),
+              CE_None);
 }
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -165,27 +170,51 @@ struct TypeCase {
 
 std::vector<TypeCase> type_cases() {
     return {
-        {"Byte", {GDT_Byte, false, {0, 1, 2, 127, 128, 254, 255, 9, 255, 11, 12, 13}, true, 255}, CELL_TYPE},
-        {"Int8", {GDT_Byte, true, {-128, -1, 0, 1, 127, -5, -128, 7, 8, 9, 10, 11}, true, -128}, CELL_TYPE},
-        {"UInt16", {GDT_UInt16, false, {0, 1, 65535, 65534, 300, 0, 6, 7, 8, 9, 10, 11}, true, 0}, CELL_TYPE},
-        {"Int16", {GDT_Int16, false, {-32768, 32767, -1, 0, 1, -32768, 6, 7, 8, 9, 10, 11}, true, -32768},
+        {"Byte",
+         {GDT_Byte, false, {0, 1, 2, 127, 128, 254, 255, 9, 255, 11, 12, 13}, true, 255},
          CELL_TYPE},
-        {"Int32", {GDT_Int32, false, {-2147483647, 2147483647, 0, -1, -9999, 5, 6, 7, 8, 9, 10, 11}, true, -9999},
+        {"Int8",
+         {GDT_Byte, true, {-128, -1, 0, 1, 127, -5, -128, 7, 8, 9, 10, 11}, true, -128},
          CELL_TYPE},
-        {"Int32 without nodata", {GDT_Int32, false, {-2147483647, 2147483647, 0, -1, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {"UInt16",
+         {GDT_UInt16, false, {0, 1, 65535, 65534, 300, 0, 6, 7, 8, 9, 10, 11}, true, 0},
+         CELL_TYPE},
+        {"Int16",
+         {GDT_Int16, false, {-32768, 32767, -1, 0, 1, -32768, 6, 7, 8, 9, 10, 11}, true, -32768},
+         CELL_TYPE},
+        {"Int32",
+         {GDT_Int32,
+          false,
+          {-2147483647, 2147483647, 0, -1, -9999, 5, 6, 7, 8, 9, 10, 11},
+          true,
+          -9999},
+         CELL_TYPE},
+        {"Int32 without nodata",
+         {GDT_Int32, false, {-2147483647, 2147483647, 0, -1, 4, 5, 6, 7, 8, 9, 10, 11}},
          CELL_TYPE},
         {"UInt32",
-         {GDT_UInt32, false, {0, 4294967295.0, 4294967294.0, 1, 2147483648.0, 5, 6, 7, 8, 9, 10, 4294967295.0}, true,
+         {GDT_UInt32,
+          false,
+          {0, 4294967295.0, 4294967294.0, 1, 2147483648.0, 5, 6, 7, 8, 9, 10, 4294967295.0},
+          true,
           4294967295.0},
          DCELL_TYPE},
         {"Float32",
-         {GDT_Float32, false, {-3.4e38, 3.4e38, 1e-45, -0.0, 0.1, -9999, inf, -inf, 1.17549435e-38, 9, 10, 11}, true,
+         {GDT_Float32,
+          false,
+          {-3.4e38, 3.4e38, 1e-45, -0.0, 0.1, -9999, inf, -inf, 1.17549435e-38, 9, 10, 11},
+          true,
           -9999},
          FCELL_TYPE},
         {"Float64",
-         {GDT_Float64, false, {1e308, -1e308, 5e-324, -0.0, M_PI, -1e30, inf, 7, 8, 9, 10, -1e30}, true, -1e30},
+         {GDT_Float64,
+          false,
+          {1e308, -1e308, 5e-324, -0.0, M_PI, -1e30, inf, 7, 8, 9, 10, -1e30},
+          true,
+          -1e30},
          DCELL_TYPE},
-        {"Float64, NaN nodata", {GDT_Float64, false, {1, 2, 3, nan, 5, 6, 7, 8, nan, 10, 11, 12}, true, nan},
+        {"Float64, NaN nodata",
+         {GDT_Float64, false, {1, 2, 3, nan, 5, 6, 7, 8, nan, 10, 11, 12}, true, nan},
          DCELL_TYPE},
     };
 }
@@ -212,9 +241,11 @@ TEST_F(Tool, RoundTripsAreExactToTheBitForEveryType) {
                 double want = c.made.values[static_cast<std::size_t>(r * 4 + col)];
                 bool is_nodata = c.made.has_nodata && (want == c.made.nodata || std::isnan(want));
                 if (is_nodata)
-                    EXPECT_TRUE(G_is_null_value(&row[static_cast<std::size_t>(col)], DCELL_TYPE)) << r << "," << col;
+                    EXPECT_TRUE(G_is_null_value(&row[static_cast<std::size_t>(col)], DCELL_TYPE))
+                        << r << "," << col;
                 else if (c.map_type == FCELL_TYPE)
-                    EXPECT_EQ(row[static_cast<std::size_t>(col)], static_cast<float>(want)) << r << "," << col;
+                    EXPECT_EQ(row[static_cast<std::size_t>(col)], static_cast<float>(want))
+                        << r << "," << col;
                 else
                     EXPECT_EQ(row[static_cast<std::size_t>(col)], want) << r << "," << col;
             }
@@ -234,7 +265,8 @@ TEST_F(Tool, RoundTripsAreExactToTheBitForEveryType) {
         double nd_a = ba->GetNoDataValue(&has_a), nd_b = bb->GetNoDataValue(&has_b);
         if (c.made.has_nodata) {
             EXPECT_TRUE(has_b);
-            EXPECT_TRUE(nd_a == nd_b || (std::isnan(nd_a) && std::isnan(nd_b))) << nd_a << " " << nd_b;
+            EXPECT_TRUE(nd_a == nd_b || (std::isnan(nd_a) && std::isnan(nd_b)))
+                << nd_a << " " << nd_b;
         }
         double ga[6], gb[6];
         a->GetGeoTransform(ga);
@@ -272,7 +304,10 @@ TEST_F(Tool, ASouthUpFileBecomesANorthUpMap) {
 TEST_F(Tool, AFileOffTheRegionKeepsItsOwnGridAndTheWindowResamplesIt) {
     // The region: 0..100 by 0..100 in cells of 50; the file: 4 x 2 cells of
     // 25 over 0..100 east and 50..100 north.
-    ASSERT_EQ(tovak({"location", "create", "here", "--region", "n=100", "s=0", "e=100", "w=0", "res=50"}).status, 0);
+    ASSERT_EQ(tovak({"location", "create", "here", "--region", "n=100", "s=0", "e=100", "w=0",
+                     "res=50"})
+                  .status,
+              0);
     TestFile s{GDT_Int16, false, {1, 2, 3, 4, 5, 6, 7, 8}};
     const double gt[6] = {0, 25, 0, 100, 0, -25};
     std::memcpy(s.gt, gt, sizeof gt);
@@ -289,7 +324,8 @@ TEST_F(Tool, AFileOffTheRegionKeepsItsOwnGridAndTheWindowResamplesIt) {
     int fd = G_open_cell_old("m", "");
     ASSERT_GE(fd, 0);
     std::vector<CELL> row(3);
-    ASSERT_EQ(G_get_raster_row(fd, row.data(), 0, CELL_TYPE), 1);  // centres at 25 and 75 east, 75 north:
+    ASSERT_EQ(G_get_raster_row(fd, row.data(), 0, CELL_TYPE),
+              1);          // centres at 25 and 75 east, 75 north:
     EXPECT_EQ(row[0], 6);  // the file's cells whose west and north edges they lie on
     EXPECT_EQ(row[1], 8);
     ASSERT_EQ(G_get_raster_row(fd, row.data(), 1, CELL_TYPE), 1);  // 25 north: outside the file
@@ -376,7 +412,9 @@ TEST_F(Tool, RenderColorsThroughTheWindowWithNullsTransparent) {
         ASSERT_EQ(png->GetRasterCount(), 4);
         unsigned char px[8][4];
         int bands[] = {1, 2, 3, 4};
-        ASSERT_EQ(png->RasterIO(GF_Read, 0, 0, 4, 2, px, 4, 2, GDT_Byte, 4, bands, 4, 16, 1, nullptr), CE_None);
+        ASSERT_EQ(png->RasterIO(GF_Read, 0, 0, 4, 2, px, 4, 2, GDT_Byte, 4, bands, 4, 16, 1,
+                                nullptr),
+                  CE_None);
         EXPECT_EQ(px[0][0], c.first[0]);
         EXPECT_EQ(px[6][0], c.last_valid[0]);
         EXPECT_EQ(px[6][3], 255);
@@ -423,8 +461,12 @@ TEST_F(Tool, LocationsAndMapsetsFromARegion) {
         const char *proj_line;
         const char *rows_line;
     } cases[] = {
-        {{"--region", "n=100", "s=0", "e=300", "w=0", "res=10"}, "proj:       0\n", "rows:       10\n"},
-        {{"--region", "n=50", "s=40", "e=10", "w=0", "res=0.5", "--latlon"}, "proj:       3\n", "rows:       20\n"},
+        {{"--region", "n=100", "s=0", "e=300", "w=0", "res=10"},
+         "proj:       0\n",
+         "rows:       10\n"},
+        {{"--region", "n=50", "s=40", "e=10", "w=0", "res=0.5", "--latlon"},
+         "proj:       3\n",
+         "rows:       20\n"},
     };
     int i = 0;
     for (const Case &c : cases) {
@@ -461,21 +503,25 @@ TEST_F(Tool, EveryFailureIsOneLineWithItsReason) {
         std::string reason;  // a part of the one line
     } cases[] = {
         {{"import", file("missing.tif"), "m2"}, "cannot open " + file("missing.tif") + ": "},
-        {{"import", file("one.tif"), "m2", "--band", "2"}, "band 2 does not exist in " + file("one.tif") + " (it has 1)"},
+        {{"import", file("one.tif"), "m2", "--band", "2"},
+         "band 2 does not exist in " + file("one.tif") + " (it has 1)"},
         {{"import", file("one.tif"), "m2", "--band", "x"}, "--band needs a band number"},
         {{"import", file("rotated.tif"), "m2"}, "rotated grid"},
         {{"import", file("int64.tif"), "m2"}, "cells of type Int64 cannot be imported exactly"},
         {{"import", file("one.tif"), "bad/name"}, "<bad/name> is not a legal map name"},
         {{"import", file("one.tif")}, "usage: tovak import FILE MAP"},
         {{"export", "nosuch", file("x.tif")}, "raster map <nosuch> not found"},
-        {{"export", "m", file("x.tif"), "--format", "NoSuchFormat"}, "GDAL has no raster format named NoSuchFormat"},
-        {{"export", "m", dir_ + "/no/such/dir/x.tif"}, "cannot create " + dir_ + "/no/such/dir/x.tif"},
+        {{"export", "m", file("x.tif"), "--format", "NoSuchFormat"},
+         "GDAL has no raster format named NoSuchFormat"},
+        {{"export", "m", dir_ + "/no/such/dir/x.tif"},
+         "cannot create " + dir_ + "/no/such/dir/x.tif"},
         {{"info", "nosuch"}, "raster map <nosuch> not found"},
         {{"info", "damaged"}, "raster map <damaged@PERMANENT>: data file <"},
         {{"export", "damaged", file("x.tif")}, "raster map <damaged@PERMANENT>: data file <"},
         {{"render", "nosuch", file("x.png")}, "raster map <nosuch> not found"},
         {{"render", "m", file("x.png"), "--ramp", "nosuch"}, "nosuch"},
-        {{"render", "m", file("x.png"), "--rules", file("missing.txt")}, "cannot open the rules file"},
+        {{"render", "m", file("x.png"), "--rules", file("missing.txt")},
+         "cannot open the rules file"},
         {{"render", "m", file("x.png"), "--rules", file("bad.txt")}, "line 1: "},
         {{"location", "create", "here", "--from", file("one.tif")}, "cannot make location <here>"},
         {{"location", "create", "z", "--region", "n=1", "s=2", "e=1", "w=0", "res=1"}, "is empty"},

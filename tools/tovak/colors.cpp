@@ -15,15 +15,16 @@ std::unique_ptr<ColorTable> ColorTable::read(const std::string &map, const std::
     auto t = std::make_unique<ColorTable>();
     int got = G_read_colors(map.c_str(), mapset.c_str(), &t->colors_);
     if (got < 0)
-        fail("cannot read the colour table of <%s@%s>: %s", map.c_str(), mapset.c_str(), G_last_error());
+        fail("cannot read the colour table of <%s@%s>: %s", map.c_str(), mapset.c_str(),
+             G_last_error());
     if (got == 0)
         return nullptr;
     return t;
 }
 
 std::unique_ptr<ColorTable> ColorTable::for_render(const std::string &map, const std::string &mapset,
-                                                     const std::string &ramp, const std::string &rules,
-                                                     DCELL min, DCELL max) {
+                                                   const std::string &ramp, const std::string &rules,
+                                                   DCELL min, DCELL max) {
     auto t = std::make_unique<ColorTable>();
     if (!ramp.empty()) {
         if (G_make_named_ramp_colors(&t->colors_, ramp.c_str(), min, max) != 1)
@@ -35,7 +36,8 @@ std::unique_ptr<ColorTable> ColorTable::for_render(const std::string &map, const
         if (G_read_color_rules(&t->colors_, fp.get(), min, max) != 1)
             fail("%s: %s", rules.c_str(), G_last_error());
     } else if (G_read_colors(map.c_str(), mapset.c_str(), &t->colors_) < 0) {
-        fail("cannot read the colour table of <%s@%s>: %s", map.c_str(), mapset.c_str(), G_last_error());
+        fail("cannot read the colour table of <%s@%s>: %s", map.c_str(), mapset.c_str(),
+             G_last_error());
     }
     return t;
 }

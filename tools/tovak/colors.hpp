@@ -24,8 +24,8 @@ public:
     // The colours of a render: a ready ramp, a rules file, or the map's own
     // table (a grey scale over [min, max] when it has none).
     static std::unique_ptr<ColorTable> for_render(const std::string &map, const std::string &mapset,
-                                                   const std::string &ramp, const std::string &rules,
-                                                   DCELL min, DCELL max);
+                                                  const std::string &ramp, const std::string &rules,
+                                                  DCELL min, DCELL max);
     // A file's palette as the rules of a table.
     static std::unique_ptr<ColorTable> from_palette(const GDALColorTable &palette);
 

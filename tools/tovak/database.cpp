@@ -45,8 +45,7 @@ OpenedMap::OpenedMap(const std::string &name, const std::string &mapset) {
     const Reason why;
     fd_ = G_open_cell_old(name.c_str(), mapset.c_str());
     if (fd_ < 0)
-        fail("cannot open raster map <%s@%s>: %s", name.c_str(), mapset.c_str(),
-             why.text().c_str());
+        fail("cannot open raster map <%s@%s>: %s", name.c_str(), mapset.c_str(), why.text().c_str());
 }
 
 std::string database_path(const std::string &element, const std::string &name,

@@ -199,9 +199,10 @@ void export_raster(const std::string &name, const std::string &file, const Expor
     if (plan.signed_byte)
         options.SetNameValue("PIXELTYPE", "SIGNEDBYTE");
     CPLErrorReset();
-    Dataset ds(can_create ? driver->Create(file.c_str(), head.cols, head.rows, 1, plan.type, options.List())
-                          : GetGDALDriverManager()->GetDriverByName("MEM")->Create("", head.cols, head.rows, 1,
-                                                                                    plan.type, nullptr));
+    Dataset ds(can_create
+                   ? driver->Create(file.c_str(), head.cols, head.rows, 1, plan.type, options.List())
+                   : GetGDALDriverManager()->GetDriverByName("MEM")->Create("", head.cols, head.rows,
+                                                                            1, plan.type, nullptr));
     if (!ds)
         fail("cannot create %s: %s", file.c_str(), gdal_reason().c_str());
     double gt[6] = {head.west, head.ew_res, 0, head.north, 0, -head.ns_res};
@@ -231,7 +232,8 @@ void export_raster(const std::string &name, const std::string &file, const Expor
     for (int r0 = 0; r0 < head.rows && ok; r0 += chunk) {
         const int n = std::min(chunk, head.rows - r0);
         for (int i = 0; i < n && ok; ++i)
-            if (G_get_raster_row(fd, buf.data() + static_cast<std::size_t>(i) * cols * size, r0 + i, type) < 0) {
+            if (G_get_raster_row(fd, buf.data() + static_cast<std::size_t>(i) * cols * size, r0 + i,
+                                 type) < 0) {
                 ok = false;
                 reason = "row " + std::to_string(r0 + i) + " of <" + map + "@" + mapset +
                          "> cannot be read: " + why.text();
@@ -256,8 +258,8 @@ void export_raster(const std::string &name, const std::string &file, const Expor
                 c[k] &= 0xff;
         }
         CPLErrorReset();
-        ok = band.RasterIO(GF_Write, 0, r0, head.cols, n, buf.data(), head.cols, n, buf_type, 0, 0, nullptr) ==
-             CE_None;
+        ok = band.RasterIO(GF_Write, 0, r0, head.cols, n, buf.data(), head.cols, n, buf_type, 0, 0,
+                           nullptr) == CE_None;
         if (!ok)
             reason = gdal_reason();
         bar.advance_to(r0 + n);

@@ -98,7 +98,8 @@ bool usable_nodata(GDALRasterBand &band, double &nodata) {
     if (signed_byte(band))
         return nodata >= -128 && nodata <= 127 && nodata == std::trunc(nodata);
     if (GDALDataTypeIsInteger(t))
-        return nodata == std::trunc(nodata) && GDALAdjustValueToDataType(t, nodata, nullptr, nullptr) == nodata;
+        return nodata == std::trunc(nodata) &&
+               GDALAdjustValueToDataType(t, nodata, nullptr, nullptr) == nodata;
     return true;
 }
 
@@ -118,7 +119,8 @@ void import_raster(const std::string &file, const std::string &map, const Import
     RasterFile src(file);
     GDALDataset &ds = src.dataset();
     if (opt.band < 1 || opt.band > ds.GetRasterCount())
-        fail("band %d does not exist in %s (it has %d)", opt.band, file.c_str(), ds.GetRasterCount());
+        fail("band %d does not exist in %s (it has %d)", opt.band, file.c_str(),
+             ds.GetRasterCount());
     GDALRasterBand &band = *ds.GetRasterBand(opt.band);
     const GDALDataType file_type = band.GetRasterDataType();
     const RASTER_MAP_TYPE type = map_type_of(file_type, file);
@@ -149,10 +151,11 @@ void import_raster(const std::string &file, const std::string &map, const Import
         // A south-up file is read from its last rows back.
         const int first = grid.south_up ? head.rows - r0 - n : r0;
         CPLErrorReset();
-        if (band.RasterIO(GF_Read, 0, first, head.cols, n, buf.data(), head.cols, n, buffer_type(type), 0, 0,
-                          nullptr) != CE_None) {
+        if (band.RasterIO(GF_Read, 0, first, head.cols, n, buf.data(), head.cols, n,
+                          buffer_type(type), 0, 0, nullptr) != CE_None) {
             G_close_cell(fd);  // never written whole: the old map stays
-            fail("cannot read rows %d to %d of %s: %s", first, first + n - 1, file.c_str(), gdal_reason().c_str());
+            fail("cannot read rows %d to %d of %s: %s", first, first + n - 1, file.c_str(),
+                 gdal_reason().c_str());
         }
         const std::size_t cells = cols * static_cast<std::size_t>(n);
         if (is_signed_byte)
@@ -167,7 +170,8 @@ void import_raster(const std::string &file, const std::string &map, const Import
         }
         for (int i = 0; i < n; ++i) {
             const int k = grid.south_up ? n - 1 - i : i;
-            if (G_put_raster_row(fd, buf.data() + static_cast<std::size_t>(k) * cols * size, type) != 1) {
+            if (G_put_raster_row(fd, buf.data() + static_cast<std::size_t>(k) * cols * size, type) !=
+                1) {
                 std::string reason = why.text();
                 G_close_cell(fd);
                 fail("cannot write row %d of <%s>: %s", r0 + i, map.c_str(), reason.c_str());

@@ -51,7 +51,9 @@ std::string crs_name(const std::string &wkt) {
     return close == std::string::npos ? "" : wkt.substr(open + 1, close - open - 1);
 }
 
-void line(const char *key, const std::string &value) { std::printf("%-12s %s\n", (std::string(key) + ":").c_str(), value.c_str()); }
+void line(const char *key, const std::string &value) {
+    std::printf("%-12s %s\n", (std::string(key) + ":").c_str(), value.c_str());
+}
 
 std::string number(double v, int proj) {
     char buf[128];
@@ -80,7 +82,8 @@ int cmd_info(const Args &args) {
     const Reason range_why;
     const int has_range = G_get_raster_range(map.c_str(), mapset.c_str(), &lo, &hi);
     if (has_range < 0)
-        fail("cannot read the range of <%s@%s>: %s", map.c_str(), mapset.c_str(), range_why.text().c_str());
+        fail("cannot read the range of <%s@%s>: %s", map.c_str(), mapset.c_str(),
+             range_why.text().c_str());
 
     line("map", map + "@" + mapset);
     line("north", number(head.north, head.proj));
@@ -92,7 +95,8 @@ int cmd_info(const Args &args) {
     line("e-w resol", number(head.ew_res, head.proj));
     line("n-s resol", number(head.ns_res, head.proj));
     line("projection", head.proj == PROJECTION_LL ? "3 (latitude-longitude)"
-                                                  : std::to_string(head.proj) + " (zone " + std::to_string(head.zone) + ")");
+                                                  : std::to_string(head.proj) + " (zone " +
+                                                        std::to_string(head.zone) + ")");
     line("type", type_name(type));
     line("compression", head.compressed ? "zstd" : "none");
     const unsigned long long bytes = disk_bytes(database_path("cell", map, mapset)) +
@@ -100,7 +104,8 @@ int cmd_info(const Args &args) {
                                      disk_bytes(database_path("cell_misc", map, mapset)) +
                                      disk_bytes(database_path("colr", map, mapset));
     line("size", std::to_string(bytes) + " bytes on disk");
-    line("range", has_range ? format_number(lo) + " to " + format_number(hi) : "none (every cell is null)");
+    line("range",
+         has_range ? format_number(lo) + " to " + format_number(hi) : "none (every cell is null)");
     std::unique_ptr<ColorTable> colors = ColorTable::read(map, mapset);
     if (colors) {
         DCELL from = 0, to = 0;

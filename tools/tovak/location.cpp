@@ -87,7 +87,8 @@ int location_create(const Args &args) {
     } else if (args.size() >= 3 && args[2] == "--region") {
         Args words(args.begin() + 3, args.end());
         bool latlon = false;
-        std::erase_if(words, [&](const std::string &w) { return w == "--latlon" && (latlon = true); });
+        std::erase_if(words,
+                      [&](const std::string &w) { return w == "--latlon" && (latlon = true); });
         region = region_from_words(words, latlon);
     } else {
         fail("location create needs a NAME and --from FILE or --region (see --help)");
@@ -133,8 +134,8 @@ int cmd_mapset(const Args &args) {
     int made = G_make_mapset(args[1].c_str());
     if (made < 0)
         fail("cannot make mapset <%s>: %s", args[1].c_str(), G_last_error());
-    std::printf("mapset <%s> %s in location <%s>\n", args[1].c_str(), made == 1 ? "made" : "exists already",
-                G_location());
+    std::printf("mapset <%s> %s in location <%s>\n", args[1].c_str(),
+                made == 1 ? "made" : "exists already", G_location());
     return 0;
 }
 

@@ -20,7 +20,7 @@ Metadata::Metadata() : kv_(G_create_key_value()) {}
 Metadata::~Metadata() { G_free_key_value(kv_); }
 
 void Metadata::read(const std::string &path, Metadata &into) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return;
     int status = 0;

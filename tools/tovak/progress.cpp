@@ -28,7 +28,8 @@ void Progress::advance_to(long long done) {
         return;
     shown_ = percent;
     int filled = percent * bar_width / 100;
-    std::fprintf(stderr, "\r%s [%s%s] %3d%%", what_.c_str(), std::string(std::size_t(filled), '#').c_str(),
+    std::fprintf(stderr, "\r%s [%s%s] %3d%%", what_.c_str(),
+                 std::string(std::size_t(filled), '#').c_str(),
                  std::string(std::size_t(bar_width - filled), ' ').c_str(), percent);
     std::fflush(stderr);
 }

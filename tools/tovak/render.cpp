@@ -86,8 +86,10 @@ int cmd_render(const Args &args) {
 
     // A ramp, or rules with percentages, stretch over the map's range.
     DCELL lo = 0, hi = 0;
-    if ((!ramp.empty() || !rules.empty()) && G_get_raster_range(map.c_str(), mapset.c_str(), &lo, &hi) < 0)
-        fail("cannot read the range of <%s@%s>: %s", map.c_str(), mapset.c_str(), why.text().c_str());
+    if ((!ramp.empty() || !rules.empty()) &&
+        G_get_raster_range(map.c_str(), mapset.c_str(), &lo, &hi) < 0)
+        fail("cannot read the range of <%s@%s>: %s", map.c_str(), mapset.c_str(),
+             why.text().c_str());
     std::unique_ptr<ColorTable> colors = ColorTable::for_render(map, mapset, ramp, rules, lo, hi);
 
     const int rows = window.rows, cols = window.cols;
@@ -96,8 +98,10 @@ int cmd_render(const Args &args) {
     std::vector<unsigned char> rgba(n * static_cast<std::size_t>(rows) * 4);
     Progress bar("render " + map, rows);
     for (int r = 0; r < rows; ++r) {
-        if (G_get_raster_row_colors(fd, r, &colors->colors(), red.data(), grn.data(), blu.data(), nulls.data()) != 0)
-            fail("cannot colour row %d of <%s@%s>: %s", r, map.c_str(), mapset.c_str(), why.text().c_str());
+        if (G_get_raster_row_colors(fd, r, &colors->colors(), red.data(), grn.data(), blu.data(),
+                                    nulls.data()) != 0)
+            fail("cannot colour row %d of <%s@%s>: %s", r, map.c_str(), mapset.c_str(),
+                 why.text().c_str());
         unsigned char *px = &rgba[static_cast<std::size_t>(r) * n * 4];
         for (std::size_t c = 0; c < n; ++c, px += 4) {
             px[0] = red[c];
@@ -109,7 +113,8 @@ int cmd_render(const Args &args) {
     }
     bar.finish();
     write_png(pos[1], cols, rows, rgba);
-    std::printf("rendered <%s@%s> as %s (%d x %d)\n", map.c_str(), mapset.c_str(), pos[1].c_str(), cols, rows);
+    std::printf("rendered <%s@%s> as %s (%d x %d)\n", map.c_str(), mapset.c_str(), pos[1].c_str(),
+                cols, rows);
     return 0;
 }
 
