@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The release checks besides the sanitizer tests: line and branch coverage
 # of src/ (gcovr), the whole suite under valgrind memcheck, clang-tidy and
-# cppcheck on src/.  Usage: scripts/check.sh [coverage|valgrind|tidy|cppcheck]...
+# cppcheck on src/, and the layout of the sources against .clang-format.
+# Usage: scripts/check.sh [coverage|valgrind|tidy|cppcheck|format]...
 #
 # Each stage keeps its whole output in build/check/<stage>.log and prints a
 # line for itself; a failed stage also prints the part of its log that
@@ -12,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --checks
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(coverage valgrind tidy cppcheck)
+[ ${#stages[@]} -gt 0 ] || stages=(coverage valgrind tidy cppcheck format)
 logs=build/check
 mkdir -p "$logs"
 
@@ -37,6 +38,12 @@ tidy() {
   cmake --preset dev || return 1
   find src -name '*.cpp' -o -name '*.c' | sort |
     xargs -P 2 -n 4 clang-tidy -p build/dev --quiet --warnings-as-errors='*'
+}
+
+# The layout of every C and C++ file that git tracks, against .clang-format:
+# the files that formatting would change, with the changes.
+format() {
+  git ls-files '*.c' '*.cpp' '*.h' '*.hpp' | xargs clang-format --dry-run --Werror
 }
 
 cppcheck_stage() {
@@ -86,6 +93,7 @@ for s in "${stages[@]}"; do
     valgrind) run=valgrind_stage ;;
     tidy) run=tidy ;;
     cppcheck) run=cppcheck_stage ;;
+    format) run=format ;;
     *) echo "unknown stage $s"; exit 2 ;;
   esac
   log=$logs/$s.log

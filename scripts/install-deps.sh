@@ -21,7 +21,7 @@ packages=(
 )
 # The checks of scripts/check.sh (coverage, analysis, valgrind) need more.
 if [ "${1:-}" = "--checks" ]; then
-  packages+=(gcovr clang-tidy cppcheck valgrind)
+  packages+=(gcovr clang-tidy clang-format cppcheck valgrind)
 fi
 
 SUDO=""
