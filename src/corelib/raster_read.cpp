@@ -253,21 +253,8 @@ bool read_small_file(const std::string &path, std::size_t max, std::string &out)
     if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
         static_cast<std::uint64_t>(st.st_size) > max)
         return false;
-    out.resize(static_cast<std::size_t>(st.st_size));
     // A file that shrank since fstat reads short and is taken as it is.
-    std::size_t have = 0;
-    while (have < out.size()) {
-        ssize_t got = ::read(f.fd, out.data() + have, out.size() - have);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        have += static_cast<std::size_t>(got);
-    }
-    out.resize(have);
-    return true;
+    return read_data_start(f.fd, static_cast<std::size_t>(st.st_size), out);
 }
 
 OpenMap *open_for_reading(const char *name, const char *mapset) {

@@ -385,16 +385,8 @@ TEST(RasterFormat, EachFailedFileCallLeavesAWholeMap) {
             if (c.had_map) {
                 EXPECT_TRUE(write_version("m", versions[A]));
             }
-            Capture err;
-            bool ok;
-            FileCall failed_call;
-            {
-                FailFiles fail(k);
-                ok = c.write();
-                failed_call = fail.fired_at();
-            }
-            const std::string warning = err.take();
-            const std::string reason = G_last_error();
+            const auto [ok, failed_call, warning, reason] =
+                write_failing(k, [&] { return c.write(); });
             if (failed_call == FileCall::any) {
                 EXPECT_TRUE(ok) << "with nothing failed";
                 return false;

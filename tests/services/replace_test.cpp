@@ -469,16 +469,8 @@ TEST(Replace, EachFailedFileCallLeavesTheOldFiles) {
             for (const char *f : w.files)
                 TestDb::write(db.path(f), old_text);
             tovak::set_reason("%s", "");
-            Capture err;
-            bool ok;
-            FileCall failed_call;
-            {
-                FailFiles fail(k);
-                ok = w.write();
-                failed_call = fail.fired_at();
-            }
-            const std::string warning = err.take();
-            const std::string reason = G_last_error();
+            const auto [ok, failed_call, warning, reason] =
+                write_failing(k, [&] { return w.write(); });
             if (failed_call == FileCall::any) {
                 EXPECT_TRUE(ok) << "with nothing failed";
                 return false;

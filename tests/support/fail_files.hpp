@@ -17,8 +17,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
+#include "capture.hpp"
 #include "files.hpp"
+#include "gis.h"
 
 namespace tovak::testing {
 
@@ -104,6 +107,29 @@ long fail_each_call(Attempt attempt) {
     while (k < limit && attempt(k))
         ++k;
     return k - 1;
+}
+
+// What a writer did when its k-th file call failed: whether it reported
+// success, the kind of call that failed (any: none did, the writer made
+// fewer than k calls), what it wrote on standard error, and its reason.
+struct FailedWrite {
+    bool ok;
+    FileCall failed_call;
+    std::string warning, reason;
+};
+
+template <class Write>
+FailedWrite write_failing(long k, Write write) {
+    Capture err;
+    FailedWrite r{};
+    {
+        FailFiles fail(k);
+        r.ok = write();
+        r.failed_call = fail.fired_at();
+    }
+    r.warning = err.take();
+    r.reason = G_last_error();
+    return r;
 }
 
 }  // namespace tovak::testing
