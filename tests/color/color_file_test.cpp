@@ -30,10 +30,7 @@ using tovak::testing::FileCall;
 using tovak::testing::TestDb;
 using tovak::testing::write_map;
 
-void set_window(int rows, int cols) {
-    Cell_head w = tovak::testing::grid(rows, cols);
-    ASSERT_EQ(G_set_window(&w), 1);
-}
+using tovak::testing::set_window;
 
 // A one-cell map, enough for a table to belong to.
 void make_map(const char *name) {

@@ -18,10 +18,7 @@ using tovak::testing::ColorTable;
 using tovak::testing::TestDb;
 using tovak::testing::write_map;
 
-void set_window(int rows, int cols) {
-    Cell_head w = tovak::testing::grid(rows, cols);
-    ASSERT_EQ(G_set_window(&w), 1);
-}
+using tovak::testing::set_window;
 
 // Values 0..99 over a 5 x 20 map, null where row + col is a multiple of 7.
 DCELL terrain(int r, int c) { return (r + c) % 7 == 0 ? std::nan("") : r * 20.0 + c; }

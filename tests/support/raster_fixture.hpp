@@ -15,6 +15,12 @@
 
 namespace tovak::testing {
 
+// Makes a grid(rows, cols) the current window.
+inline void set_window(int rows, int cols) {
+    Cell_head w = grid(rows, cols);
+    ASSERT_EQ(G_set_window(&w), 1);
+}
+
 // Writes a DCELL map with the values f(row, col) (NaN for null) in the
 // current window, as cells of type.
 template <class F>

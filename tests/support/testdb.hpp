@@ -14,6 +14,14 @@
 
 namespace tovak::testing {
 
+// Leaves no database current: the variables unset, no window set.
+inline void forget_database() {
+    G_setenv("GISDBASE", nullptr);
+    G_setenv("LOCATION_NAME", nullptr);
+    G_setenv("MAPSET", nullptr);
+    G__.window_set = 0;
+}
+
 class TestDb {
 public:
     // parent: where the database directory is made; a test that writes
@@ -31,10 +39,7 @@ public:
     ~TestDb() {
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
-        G_setenv("GISDBASE", nullptr);
-        G_setenv("LOCATION_NAME", nullptr);
-        G_setenv("MAPSET", nullptr);
-        G__.window_set = 0;
+        forget_database();
     }
     TestDb(const TestDb &) = delete;
     TestDb &operator=(const TestDb &) = delete;

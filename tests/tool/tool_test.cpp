@@ -65,10 +65,7 @@ protected:
     void TearDown() override {
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
-        G_setenv("GISDBASE", nullptr);
-        G_setenv("LOCATION_NAME", nullptr);
-        G_setenv("MAPSET", nullptr);
-        G__.window_set = 0;
+        tovak::testing::forget_database();
     }
 
     std::string file(const std::string &name) const { return dir_ + "/" + name; }
