@@ -682,6 +682,72 @@ struct Ramp {
     }
 };
 
+// Cells 0..n-1 all lie strictly inside one piece: its colours in a loop
+// without branches that the compiler turns into vector code.  The
+// operations are color_at's, in its order, so the bits are the same.
+// On x86-64 the loop is built twice, for the vectors of every such
+// processor and for those of AVX2 (twice as wide), and the loader picks.
+#if defined(__x86_64__) && defined(__ELF__)
+#define TOVAK_VECTOR_CLONES gnu::target_clones("avx2", "default")
+#else
+#define TOVAK_VECTOR_CLONES
+#endif
+
+template <class T>
+[[gnu::noinline, TOVAK_VECTOR_CLONES]] void
+color_run(const T *__restrict cells, int n, Piece p, DCELL shift, unsigned char flip,
+          unsigned char *__restrict red, unsigned char *__restrict grn,
+          unsigned char *__restrict blu) {
+    // A rule whose ends are one value gives t 0, as in color_at.
+    const double low = p.span > 0.0 ? p.low : 0.0;
+    const double span = p.span > 0.0 ? p.span : HUGE_VAL;
+#pragma omp simd
+    for (int i = 0; i < n; ++i) {
+        const double x = static_cast<DCELL>(cells[i]) - shift;
+        const double t = std::min(std::max(0.0, (x - low) / span), 1.0);
+        // NOLINTBEGIN(bugprone-incorrect-roundings)
+        red[i] = static_cast<unsigned char>(static_cast<int>(p.c1[0] + p.dc[0] * t + 0.5) ^ flip);
+        grn[i] = static_cast<unsigned char>(static_cast<int>(p.c1[1] + p.dc[1] * t + 0.5) ^ flip);
+        blu[i] = static_cast<unsigned char>(static_cast<int>(p.c1[2] + p.dc[2] * t + 0.5) ^ flip);
+        // NOLINTEND(bugprone-incorrect-roundings)
+    }
+}
+
+// The end of the run of cells from i on whose values, less the shift, lie
+// strictly between lo and hi; whole blocks are tested without branches.
+// FCELL rows come here with no shift and ends that are FCELL values or lie
+// beyond the FCELL range (where the infinities stand for them), so they
+// are compared as they are.
+template <class T>
+int run_end(const T *cells, int i, int n, DCELL lo, DCELL hi, DCELL shift) {
+    auto bound = [](DCELL v) -> T {
+        if constexpr (std::is_same_v<T, FCELL>) {
+            if (std::fabs(v) > FLT_MAX)
+                return v > 0 ? HUGE_VALF : -HUGE_VALF;
+        }
+        return static_cast<T>(v);
+    };
+    const T l = bound(lo), h = bound(hi);
+    auto inside = [&](T c) {
+        if constexpr (std::is_same_v<T, FCELL>)
+            return c > l && c < h;
+        else
+            return c - shift > l && c - shift < h;
+    };
+    constexpr int block = 16;
+    for (; i + block <= n; i += block) {
+        int count = 0;
+#pragma omp simd reduction(+ : count)
+        for (int q = 0; q < block; ++q)
+            count += static_cast<int>(inside(cells[i + q]));
+        if (count != block)
+            break;
+    }
+    while (i < n && inside(cells[i]))
+        ++i;
+    return i;
+}
+
 template <class T>
 void color_ramp_row(const T *cells, int n, const Ramp &ramp, const RowColors &out) {
     std::ptrdiff_t k = 0;
@@ -692,6 +758,16 @@ void color_ramp_row(const T *cells, int n, const Ramp &ramp, const RowColors &ou
             continue;
         }
         const DCELL x = v - ramp.shift;
+        // A run of cells inside the last value's piece goes at once.
+        if (x > ramp.ends[k] && x < ramp.ends[k + 1] && ramp.covered[2 * k + 1]) {
+            const int j = run_end(cells, i + 1, n, ramp.ends[k], ramp.ends[k + 1], ramp.shift);
+            color_run(cells + i, j - i, ramp.pieces[2 * k + 1], ramp.shift, ramp.flip, out.red + i,
+                      out.grn + i, out.blu + i);
+            if (out.set != nullptr)
+                std::memset(out.set + i, 1, static_cast<std::size_t>(j - i));
+            i = j - 1;
+            continue;
+        }
         const std::ptrdiff_t p = ramp.piece_at(x, k);
         if (p < 0) {
             out.put(i, ramp.undef, 0);

@@ -372,7 +372,7 @@ TEST(ColorLook, FastRowPathsAgreeWithTheSingleValueLookup) {
         {"sixteen, shifted", 16, false, 0.25, false, false},
         {"sixteen, whole shift, inverted", 16, false, -2.0, true, false},
         {"seventeen", 17, false, 0.0, false, false},
-        {"overlapping", 4, true, 0.0, true, false},
+        {"overlapping", 6, true, 0.0, true, false},
         {"with a modular rule", 4, false, 0.0, false, true},
         {"modular only, narrowed range", 0, false, 1.0, true, true, 2.0, 4.0},
         {"modular, range beyond CELL", 2, false, 0.0, false, true, -1e12, 1e12},
@@ -382,6 +382,19 @@ TEST(ColorLook, FastRowPathsAgreeWithTheSingleValueLookup) {
     // back and forth, so that the remembered piece is left in both ways.
     std::vector<DCELL> values{-3.0, -2.5, -2.0, 0.0, 0.75, 14.0,  -1.0, 13.999, -3.5, 20.0, nan,
                               1.0,  1.0,  1.5,  7.0, 3.25, -2.75, 12.0, 0.5,    -4.0, 100.0};
+    // Runs of neighbouring values, coloured a run at a time: long runs
+    // across every piece, and one left in the middle of a block of 16 by a
+    // NaN, either end of its piece (where another rule may be in force),
+    // an infinity and the next double past an end.
+    for (int k = 0; k < 600; ++k)
+        values.push_back(-3.2 + 0.03 * k);
+    for (int k = 0; k < 48; ++k)
+        values.push_back(k == 20   ? nan
+                         : k == 29 ? 1.5
+                         : k == 33 ? 2.0
+                         : k == 37 ? HUGE_VAL
+                         : k == 43 ? std::nextafter(2.0, 3.0)
+                                   : 1.6 + 1e-3 * k);
     // CELL rows long enough to pack the colours, and not a multiple of 16.
     std::vector<CELL> cells;
     for (CELL k = 0; k < 9; ++k)
