@@ -61,6 +61,19 @@ std::vector<CELL> mask_cells;
 std::vector<FCELL> mask_fcells;
 std::vector<DCELL> mask_dcells;
 
+// The same key for rows of the mask that are stored once for several.
+std::uint64_t mask_row_key(const OpenMap &mask, int mr) {
+    const auto r = static_cast<std::size_t>(mr);
+    switch (mask.data.codec) {
+    case Codec::zstd:
+        return mask.extent[r].first;
+    case Codec::zstd_blocks:  // a block is longer than its count of rows
+        return mask.extent[r].first + mask.places[r];
+    default:
+        return static_cast<std::uint64_t>(mr);
+    }
+}
+
 // Reads window row `row` of the mask into the vector of its type and finds
 // the runs it blanks.  False when the mask cannot be read.
 template <class M>
@@ -119,8 +132,8 @@ bool apply_mask(void *buf, int row, RASTER_MAP_TYPE type, int cols) {
     const int mr = map_row(mask->head, w, row);
     std::uint64_t key = UINT64_MAX - 1;  // outside the mask: all of it blanks
     if (mr >= 0)
-        key = mask->data.codec == Codec::zstd ? mask->extent[static_cast<std::size_t>(mr)].first
-                                              : static_cast<std::uint64_t>(mr);
+        // Rows of a compressed mask stored once for several share their runs.
+        key = mask_row_key(*mask, mr);
     MaskRuns &m = mask_runs;
     if (m.serial != mask->serial || m.key != key || !same_columns(m.window, w) ||
         m.window.cols != cols) {

@@ -17,17 +17,21 @@ using tovak::raster::Codec;
 using tovak::raster::OpenMap;
 
 // The compression that TOVAK_COMPRESSION chooses for new maps: "zstd" (also
-// when unset or empty) or "none".  False for any other value.
+// when unset or empty: rows compressed in blocks, the fastest to read in
+// order), "zstd-rows" (each row on its own: for maps read a few scattered
+// rows at a time) or "none".  False for any other value.
 bool chosen_codec(Codec &codec, const std::string &label) {
     const char *v = G_getenv("TOVAK_COMPRESSION");
     if (!v || !*v || std::strcmp(v, "zstd") == 0)
+        codec = Codec::zstd_blocks;
+    else if (std::strcmp(v, "zstd-rows") == 0)
         codec = Codec::zstd;
     else if (std::strcmp(v, "none") == 0)
         codec = Codec::none;
     else {
-        tovak::set_reason(
-            "cannot create raster map <%s>: TOVAK_COMPRESSION <%s> is neither zstd nor none",
-            label.c_str(), v);
+        tovak::set_reason("cannot create raster map <%s>: TOVAK_COMPRESSION <%s> is not zstd, "
+                          "zstd-rows or none",
+                          label.c_str(), v);
         return false;
     }
     return true;
@@ -73,7 +77,7 @@ int open_new(const char *name, RASTER_MAP_TYPE type) {
         return tovak::fail(
             -1, "cannot create raster map <%s>: %s (%d rows, %d columns, resolutions %g and %g)",
             label.c_str(), why, w.rows, w.cols, w.ns_res, w.ew_res);
-    Codec codec = Codec::zstd;
+    Codec codec = Codec::zstd_blocks;
     if (!chosen_codec(codec, label))
         return -1;
     auto map = std::make_unique<OpenMap>();

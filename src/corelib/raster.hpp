@@ -48,7 +48,8 @@ constexpr std::size_t reclass_max = 9 + 7 + GNAME_MAX + 9 + GMAPSET_MAX + 2;
 // Most bytes parse_data_start needs to see.
 constexpr std::size_t data_start_max = map_head_bytes + max_header_text;
 
-enum class Codec : std::uint32_t { none = 0, zstd = 1 };
+// zstd: a frame for each row; zstd_blocks: a frame for each block of rows.
+enum class Codec : std::uint32_t { none = 0, zstd = 1, zstd_blocks = 2 };
 // What a data file knows of the range of its cells.
 enum class RangeState : std::uint32_t { unknown = 0, values = 1, all_null = 2 };
 
@@ -124,6 +125,69 @@ void free_decoder(void *ctx) noexcept;
 // Most bytes a stored row of row_bytes may take.
 std::size_t stored_row_max(std::size_t row_bytes) noexcept;
 
+// Block codec of compressed maps (Codec::zstd_blocks).  Rows go in blocks
+// of at most block_rows(row_bytes) rows: about block_bytes of values, so
+// that zstd reads its tables once for many rows and a block decoded still
+// lies in the cache.  A stored block begins with the count of its rows,
+// then a byte for each: the count of its low planes stored as they are, or
+// block_null_row.
+constexpr std::size_t block_bytes = std::size_t{128} * 1024;
+constexpr std::size_t max_block_rows = 255;
+constexpr unsigned char block_null_row = 255;
+int block_rows(std::size_t row_bytes) noexcept;
+// Most bytes a stored block of rows of row_bytes may take.
+std::size_t stored_block_max(std::size_t row_bytes) noexcept;
+
+class BlockEncoder {
+public:
+    BlockEncoder(RASTER_MAP_TYPE type, int cols);
+    ~BlockEncoder();
+    BlockEncoder(const BlockEncoder &) = delete;
+    BlockEncoder &operator=(const BlockEncoder &) = delete;
+    // Rows in a full block.
+    int rows() const noexcept { return rows_; }
+    // Rows added since the last take().
+    int gathered() const noexcept { return static_cast<int>(kinds_.size()); }
+    // Adds a row (cols values of type, in the machine's order) to the block.
+    void add(const void *row);
+    // The stored form of the rows added, which are then forgotten; valid
+    // until the next call.  Empty when the compressor fails.
+    std::string_view take();
+
+private:
+    RASTER_MAP_TYPE type_;
+    std::size_t count_, size_;
+    int rows_;
+    std::vector<unsigned char> planes_;  // the planes of one row
+    std::string kinds_, low_, high_, out_;
+    void *cctx_ = nullptr;
+};
+
+class BlockDecoder {
+public:
+    BlockDecoder() = default;
+    ~BlockDecoder();
+    BlockDecoder(const BlockDecoder &) = delete;
+    BlockDecoder &operator=(const BlockDecoder &) = delete;
+    // Room for the n stored bytes of the next block.
+    char *space(std::size_t n);
+    // Decodes the block put in space(): false when the bytes are not a
+    // block of rows of cols values of type.
+    bool load(RASTER_MAP_TYPE type, int cols);
+    // Row pos of the block loaded, into dst; false when it has no such row.
+    bool row(int pos, RASTER_MAP_TYPE type, int cols, void *dst) const;
+
+private:
+    struct Row {
+        unsigned char k;        // low planes stored as they are, or block_null_row
+        std::size_t low, high;  // where its planes start in stored_ and high_
+    };
+    std::vector<char> stored_;
+    std::vector<unsigned char> high_;  // the planes zstd gives
+    std::vector<Row> rows_;
+    void *ctx_ = nullptr;
+};
+
 // Values between the file's little-endian order and the machine's (a no-op
 // on little-endian machines).
 void to_little_endian(void *values, std::size_t count, std::size_t size) noexcept;
@@ -180,6 +244,9 @@ private:
     std::string pending_;    // rows not yet written, ending at end_
     std::vector<std::uint64_t> index_;
     std::unique_ptr<RowEncoder> encoder_;
+    std::unique_ptr<BlockEncoder> blocks_;
+    std::vector<unsigned char> places_;  // each row's place in its block
+    bool emit_block();
     std::string last_;  // the stored form of the row before
 };
 
@@ -200,6 +267,10 @@ struct OpenMap {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> extent;
     std::uint64_t cached_at = UINT64_MAX;
     std::vector<unsigned char> cached;
+    // blocks of rows: each row's place in its block, and the block loaded
+    std::vector<unsigned char> places;
+    BlockDecoder block;
+    std::uint64_t block_at = UINT64_MAX;
     bool is_mask = false;        // this map is the mask (or the mask's base)
     struct Cell_head mapped {};  // the window that col_of was made for
     bool have_map = false;

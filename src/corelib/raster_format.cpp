@@ -2,6 +2,7 @@
 // record, and the codec of compressed rows (a predictor, then zstd).
 #include <zstd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -118,7 +119,7 @@ DataKind parse_map(std::string_view bytes) {
     h.max = get_le<double>(p + 40);
     h.replaced = get_le<std::uint64_t>(p + replaced_at);
     if (version != map_version || !valid_type(h.type) || !addressable(h.rows, h.cols, h.type) ||
-        codec > 1 || range > 2 || text_bytes > max_header_text ||
+        codec > 2 || range > 2 || text_bytes > max_header_text ||
         bytes.size() < map_head_bytes + text_bytes)
         return k;
     // A recorded range is two values in order; NaN would be a null.
@@ -153,17 +154,36 @@ void predict(const unsigned char *row, std::size_t n, unsigned char *out) noexce
     }
 }
 
+// The planes of a row: the lowest k in one place (low), the rest in another
+// (high), each n bytes.
 template <class U>
-void unpredict(const unsigned char *planes, std::size_t n, unsigned char *row) noexcept {
+void unpredict(const unsigned char *low, std::size_t k, const unsigned char *high, std::size_t n,
+               unsigned char *row) noexcept {
+    const unsigned char *plane[sizeof(U)];
+    for (std::size_t b = 0; b < sizeof(U); ++b)
+        plane[b] = b < k ? low + b * n : high + (b - k) * n;
     U acc = 0;
     for (std::size_t i = 0; i < n; ++i) {
         U d = 0;
         for (std::size_t b = 0; b < sizeof(U); ++b)
-            d = static_cast<U>(d | static_cast<U>(static_cast<U>(planes[b * n + i]) << (8 * b)));
+            d = static_cast<U>(d | static_cast<U>(static_cast<U>(plane[b][i]) << (8 * b)));
         acc = static_cast<U>(acc + d);
         std::memcpy(row + i * sizeof(U), &acc, sizeof acc);
     }
 }
+
+void unpredict_row(const unsigned char *low, std::size_t k, const unsigned char *high, std::size_t n,
+                   std::size_t size, void *row) noexcept {
+    auto *out = static_cast<unsigned char *>(row);
+    if (size == 4)
+        unpredict<std::uint32_t>(low, k, high, n, out);
+    else
+        unpredict<std::uint64_t>(low, k, high, n, out);
+}
+
+// The count of low planes of noise among the planes of a row (at most
+// size - 1: the highest plane always goes to zstd).
+std::size_t noise_planes(const unsigned char *planes, std::size_t n, std::size_t size) noexcept;
 
 // A plane of noise: hardly a byte equals the one before it (about 1 in 256
 // for random bytes).  zstd would spend time on it and save nothing.
@@ -172,6 +192,13 @@ bool noise(const unsigned char *plane, std::size_t n) noexcept {
     for (std::size_t i = 1; i < n; ++i)
         same += plane[i] == plane[i - 1];
     return same * 16 < n;
+}
+
+std::size_t noise_planes(const unsigned char *planes, std::size_t n, std::size_t size) noexcept {
+    std::size_t k = 0;
+    while (k + 1 < size && noise(planes + k * n, n))
+        ++k;
+    return k;
 }
 
 bool is_null_row(const unsigned char *row, RASTER_MAP_TYPE type, std::size_t n) noexcept {
@@ -281,10 +308,7 @@ std::string_view RowEncoder::encode(const void *row) {
         predict<std::uint64_t>(r, count_, work_.data());
     // The low planes of floating values are mostly noise: they are stored
     // as they are, and zstd gets the planes above them.
-    const std::size_t size = type_bytes(type_);
-    std::size_t raw = 0;
-    while (raw + 1 < size && noise(work_.data() + raw * count_, count_))
-        ++raw;
+    const std::size_t raw = noise_planes(work_.data(), count_, type_bytes(type_));
     const std::size_t raw_bytes = raw * count_;
     out_[1] = static_cast<unsigned char>(raw);
     std::memcpy(out_.data() + 2, work_.data(), raw_bytes);
@@ -344,23 +368,132 @@ bool decode_row(std::string_view stored, RASTER_MAP_TYPE type, int cols, void *d
             ctx = ZSTD_createDCtx();
         if (!ctx)
             return false;
-        work.resize(row_bytes);
-        std::memcpy(work.data(), stored.data(), raw_bytes);
-        std::size_t n = ZSTD_decompressDCtx(static_cast<ZSTD_DCtx *>(ctx), work.data() + raw_bytes,
-                                            row_bytes - raw_bytes, frame.data(), frame.size());
-        if (ZSTD_isError(n) || n != row_bytes - raw_bytes)
+        work.resize(row_bytes - raw_bytes);
+        std::size_t n = ZSTD_decompressDCtx(static_cast<ZSTD_DCtx *>(ctx), work.data(), work.size(),
+                                            frame.data(), frame.size());
+        if (ZSTD_isError(n) || n != work.size())
             return false;
-        auto *out = static_cast<unsigned char *>(dst);
-        if (size == 4)
-            unpredict<std::uint32_t>(work.data(), count, out);
-        else
-            unpredict<std::uint64_t>(work.data(), count, out);
+        unpredict_row(reinterpret_cast<const unsigned char *>(stored.data()), raw_bytes / count,
+                      work.data(), count, size, dst);
         return true;
     }
     default:
         return false;
     }
 }
+
+// --- the block codec ---------------------------------------------------------
+
+int block_rows(std::size_t row_bytes) noexcept {
+    return static_cast<int>(std::clamp<std::size_t>(block_bytes / row_bytes, 1, max_block_rows));
+}
+
+std::size_t stored_block_max(std::size_t row_bytes) noexcept {
+    const auto rows = static_cast<std::size_t>(block_rows(row_bytes));
+    return 1 + rows + rows * row_bytes + ZSTD_compressBound(rows * row_bytes);
+}
+
+BlockEncoder::BlockEncoder(RASTER_MAP_TYPE type, int cols)
+    : type_(type), count_(static_cast<std::size_t>(cols)), size_(type_bytes(type)),
+      rows_(block_rows(count_ * size_)), planes_(count_ * size_), cctx_(ZSTD_createCCtx()) {}
+
+BlockEncoder::~BlockEncoder() { ZSTD_freeCCtx(static_cast<ZSTD_CCtx *>(cctx_)); }
+
+void BlockEncoder::add(const void *row) {
+    const auto *r = static_cast<const unsigned char *>(row);
+    if (is_null_row(r, type_, count_)) {
+        kinds_.push_back(static_cast<char>(block_null_row));
+        return;
+    }
+    if (size_ == 4)
+        predict<std::uint32_t>(r, count_, planes_.data());
+    else
+        predict<std::uint64_t>(r, count_, planes_.data());
+    const std::size_t k = noise_planes(planes_.data(), count_, size_);
+    kinds_.push_back(static_cast<char>(k));
+    low_.append(reinterpret_cast<const char *>(planes_.data()), k * count_);
+    high_.append(reinterpret_cast<const char *>(planes_.data()) + k * count_, (size_ - k) * count_);
+}
+
+std::string_view BlockEncoder::take() {
+    out_.assign(1, static_cast<char>(kinds_.size()));
+    out_ += kinds_;
+    out_ += low_;
+    bool ok = true;
+    if (!high_.empty()) {
+        const std::size_t at = out_.size();
+        out_.resize(at + ZSTD_compressBound(high_.size()));
+        const std::size_t n =
+            cctx_ ? ZSTD_compressCCtx(static_cast<ZSTD_CCtx *>(cctx_), out_.data() + at,
+                                      out_.size() - at, high_.data(), high_.size(), zstd_level)
+                  : 0;
+        ok = cctx_ && !ZSTD_isError(n);
+        out_.resize(ok ? at + n : 0);
+    }
+    kinds_.clear();
+    low_.clear();
+    high_.clear();
+    return ok ? std::string_view(out_) : std::string_view();
+}
+
+char *BlockDecoder::space(std::size_t n) {
+    stored_.resize(n);
+    return stored_.data();
+}
+
+bool BlockDecoder::load(RASTER_MAP_TYPE type, int cols) {
+    const auto count = static_cast<std::size_t>(cols);
+    const std::size_t size = type_bytes(type);
+    rows_.clear();
+    if (stored_.empty())
+        return false;
+    const auto rows = static_cast<unsigned char>(stored_[0]);
+    if (rows < 1 || rows > block_rows(count * size) || stored_.size() < 1u + rows)
+        return false;
+    rows_.resize(rows);
+    std::size_t low = 1u + rows, high = 0;
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        const auto k = static_cast<unsigned char>(stored_[1 + r]);
+        if (k != block_null_row && k >= size)
+            return false;
+        rows_[r] = {k, low, high};
+        if (k != block_null_row) {
+            low += k * count;
+            high += (size - k) * count;
+        }
+    }
+    if (low > stored_.size()) {
+        rows_.clear();
+        return false;
+    }
+    const std::string_view frame(stored_.data() + low, stored_.size() - low);
+    if (high == 0)
+        return frame.empty();
+    if (ZSTD_getFrameContentSize(frame.data(), frame.size()) != high)
+        return false;
+    if (!ctx_)
+        ctx_ = ZSTD_createDCtx();
+    if (!ctx_)
+        return false;
+    high_.resize(high);
+    const std::size_t n = ZSTD_decompressDCtx(static_cast<ZSTD_DCtx *>(ctx_), high_.data(), high,
+                                              frame.data(), frame.size());
+    return !ZSTD_isError(n) && n == high;
+}
+
+bool BlockDecoder::row(int pos, RASTER_MAP_TYPE type, int cols, void *dst) const {
+    if (pos < 0 || static_cast<std::size_t>(pos) >= rows_.size())
+        return false;
+    const Row &r = rows_[static_cast<std::size_t>(pos)];
+    if (r.k == block_null_row)
+        G_set_null_value(dst, cols, type);
+    else
+        unpredict_row(reinterpret_cast<const unsigned char *>(stored_.data()) + r.low, r.k,
+                      high_.data() + r.high, static_cast<std::size_t>(cols), type_bytes(type), dst);
+    return true;
+}
+
+BlockDecoder::~BlockDecoder() { ZSTD_freeDCtx(static_cast<ZSTD_DCtx *>(ctx_)); }
 
 void free_decoder(void *ctx) noexcept { ZSTD_freeDCtx(static_cast<ZSTD_DCtx *>(ctx)); }
 

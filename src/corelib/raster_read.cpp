@@ -62,6 +62,39 @@ bool choose_grid(const std::string &text, const DataHead &d, Cell_head &out) {
 // The row index of a compressed map: rows + 1 offsets in order, all within
 // the file and after the index itself.  A row whose start is the next
 // row's start has the bytes of the row before it; the first row has its own.
+bool load_row_index(OpenMap &m, const std::vector<std::uint64_t> &index) {
+    const std::size_t n = index.size();
+    if (index[1] == index[0])
+        return false;
+    m.extent.resize(n - 1);
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        m.extent[i] = index[i + 1] == index[i] ? m.extent[i - 1] : std::pair{index[i], index[i + 1]};
+    return true;
+}
+
+// Maps compressed in blocks: each row's block starts at its offset and ends
+// where the next block (the next greater offset) begins; after the offsets
+// lies a byte for each row, its place in the block.
+bool load_block_index(OpenMap &m, const std::vector<std::uint64_t> &index) {
+    const std::size_t rows = index.size() - 1;
+    const std::uint64_t at = m.data.rows_at + index.size() * 8;
+    if (index[0] < at + rows)
+        return false;
+    m.places.resize(rows);
+    if (!read_at(m.data_fd, m.places.data(), rows, static_cast<off_t>(at)))
+        return false;
+    m.extent.resize(rows);
+    std::uint64_t end = index[rows];
+    for (std::size_t i = rows; i-- > 0;) {
+        if (index[i + 1] > index[i])
+            end = index[i + 1];
+        if (end == index[i])
+            return false;  // a block with no bytes
+        m.extent[i] = {index[i], end};
+    }
+    return true;
+}
+
 bool load_index(OpenMap &m) {
     const auto n = static_cast<std::uint64_t>(m.data.rows) + 1;
     const std::uint64_t end = m.data.rows_at + n * 8;
@@ -71,14 +104,43 @@ bool load_index(OpenMap &m) {
     if (!read_at(m.data_fd, index.data(), n * 8, static_cast<off_t>(m.data.rows_at)))
         return false;
     from_little_endian(index.data(), n, 8);
-    if (index[0] < end || index[n - 1] > m.file_size || index[1] == index[0])
+    if (index[0] < end || index[n - 1] > m.file_size)
         return false;
-    m.extent.resize(n - 1);
-    for (std::uint64_t i = 0; i + 1 < n; ++i) {
+    for (std::uint64_t i = 0; i + 1 < n; ++i)
         if (index[i + 1] < index[i])
             return false;
-        m.extent[i] = index[i + 1] == index[i] ? m.extent[i - 1] : std::pair{index[i], index[i + 1]};
+    return m.data.codec == Codec::zstd_blocks ? load_block_index(m, index)
+                                              : load_row_index(m, index);
+}
+
+// Row mr of a map compressed in blocks: its block is read and decoded once
+// for all its rows, and a row stored once for several is decoded once.
+bool read_block_row(OpenMap &m, int mr, void *dst) {
+    const auto row = static_cast<std::size_t>(mr);
+    const auto [lo, hi] = m.extent[row];
+    const std::uint64_t key = lo + m.places[row];  // a block is longer than its count of rows
+    if (key == m.cached_at) {
+        std::memcpy(dst, m.cached.data(), m.row_bytes);
+        return true;
     }
+    m.cached_at = UINT64_MAX;
+    if (lo != m.block_at) {
+        m.block_at = UINT64_MAX;
+        const std::uint64_t n = hi - lo;
+        if (n > stored_block_max(m.row_bytes))
+            return row_fails(m, mr, "does not decode (too many stored bytes)");
+        errno = 0;
+        if (!read_at(m.data_fd, m.block.space(n), n, static_cast<off_t>(lo)))
+            return row_fails(m, mr, nullptr);
+        if (!m.block.load(m.type, m.head.cols))
+            return row_fails(m, mr, "does not decode");
+        m.block_at = lo;
+    }
+    m.cached.resize(m.row_bytes);
+    if (!m.block.row(m.places[row], m.type, m.head.cols, m.cached.data()))
+        return row_fails(m, mr, "does not decode (no such row in its block)");
+    m.cached_at = key;
+    std::memcpy(dst, m.cached.data(), m.row_bytes);
     return true;
 }
 
@@ -321,7 +383,7 @@ OpenMap *open_for_reading(const char *name, const char *mapset) {
         map->type = map->data.type;
         map->head = h;
         map->row_bytes = static_cast<std::size_t>(h.cols) * type_bytes(map->type);
-        if (map->data.codec == Codec::zstd && !load_index(*map))
+        if (map->data.codec != Codec::none && !load_index(*map))
             return damaged(label, "the row index of data file", data_path);
         return map.release();
     }
@@ -342,6 +404,8 @@ bool read_map_row(OpenMap &m, int mr, void *dst) {
             from_little_endian(dst, static_cast<std::size_t>(m.head.cols), type_bytes(m.type));
         return true;
     }
+    if (m.data.codec == Codec::zstd_blocks)
+        return read_block_row(m, mr, dst);
     const auto [lo, hi] = m.extent[static_cast<std::size_t>(mr)];
     // Rows stored once for several (all-null rows, patches) decode once.
     if (lo != m.cached_at) {

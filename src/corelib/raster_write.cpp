@@ -103,15 +103,22 @@ bool MapWriter::begin(const char *name, RASTER_MAP_TYPE type, const Cell_head &w
     head_.range = RangeState::all_null;
     Cell_head h = window;
     h.format = static_cast<int>(type_bytes(type)) - 1;
-    h.compressed = codec == Codec::zstd ? 1 : 0;
+    h.compressed = codec == Codec::none ? 0 : 1;
     head_.header_text = cell_head_text(h, true);
     row_bytes_ = static_cast<std::size_t>(window.cols) * type_bytes(type);
     const std::string start = encode_head(head_);
     head_.rows_at = start.size();
-    if (codec == Codec::zstd) {
-        encoder_ = std::make_unique<RowEncoder>(type, window.cols);
+    if (codec != Codec::none) {
+        if (codec == Codec::zstd)
+            encoder_ = std::make_unique<RowEncoder>(type, window.cols);
+        else
+            blocks_ = std::make_unique<BlockEncoder>(type, window.cols);
         index_.assign(static_cast<std::size_t>(window.rows) + 1, 0);
         end_ = head_.rows_at + index_.size() * 8;
+        if (blocks_) {
+            places_.assign(static_cast<std::size_t>(window.rows), 0);
+            end_ += places_.size();
+        }
     } else {
         end_ = head_.rows_at;
     }
@@ -147,6 +154,21 @@ bool MapWriter::put(const void *values) {
         widen_range<FCELL>(values, static_cast<std::size_t>(head_.cols), head_);
     else
         widen_range<DCELL>(values, static_cast<std::size_t>(head_.cols), head_);
+    if (blocks_) {
+        // A row is found by its block's start and its place in the block;
+        // a row equal to the one before it is found where that one is.
+        const auto r = static_cast<std::size_t>(rows_written++);
+        if (r > 0 && std::memcmp(values, last_.data(), row_bytes_) == 0) {
+            index_[r] = index_[r - 1];
+            places_[r] = places_[r - 1];
+            return true;
+        }
+        last_.assign(static_cast<const char *>(values), row_bytes_);
+        index_[r] = end_;
+        places_[r] = static_cast<unsigned char>(blocks_->gathered());
+        blocks_->add(values);
+        return blocks_->gathered() < blocks_->rows() || emit_block();
+    }
     std::string_view bytes;
     if (encoder_) {
         bytes = encoder_->encode(values);
@@ -176,6 +198,19 @@ bool MapWriter::put(const void *values) {
     return pending_.size() < flush_bytes || flush();
 }
 
+bool MapWriter::emit_block() {
+    const int first = rows_written - blocks_->gathered();
+    const std::string_view bytes = blocks_->take();
+    if (bytes.empty()) {
+        set_reason("cannot write raster map <%s>: rows %d to %d do not compress", label_.c_str(),
+                   first, rows_written - 1);
+        return false;
+    }
+    pending_.append(bytes);
+    end_ += bytes.size();
+    return pending_.size() < flush_bytes || flush();
+}
+
 bool MapWriter::finish() {
     if (failed) {
         set_reason("cannot write raster map <%s>: a row was lost to a failed write", label_.c_str());
@@ -188,13 +223,18 @@ bool MapWriter::finish() {
             if (!put(row.data()))
                 return false;
     }
+    if (blocks_ && blocks_->gathered() > 0 && !emit_block())
+        return false;
     if (!flush())
         return false;
-    if (encoder_) {
+    if (encoder_ || blocks_) {
         index_.back() = end_;
         to_little_endian(index_.data(), index_.size(), 8);
         if (!written(
                 write_all(fd_, index_.data(), index_.size() * 8, static_cast<off_t>(head_.rows_at))))
+            return false;
+        if (blocks_ && !written(write_all(fd_, places_.data(), places_.size(),
+                                          static_cast<off_t>(head_.rows_at + index_.size() * 8))))
             return false;
     }
     // The header in place now is the one this map replaces.

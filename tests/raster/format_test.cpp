@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -60,17 +61,22 @@ TEST(RasterFormat, CompressedAndPlainMapsReadTheSameInEveryWindow) {
     TestDb db;
     Cell_head w = grid(6, 9);
     Cell_head coarser = grid(3, 5, 20, 1000, -5);
-    for (const char *codec : {"", "zstd", "none"}) {
+    const struct {
+        const char *name;
+        std::uint32_t code;  // in the data file
+    } codecs[] = {{"", 2}, {"zstd", 2}, {"zstd-rows", 1}, {"none", 0}};
+    for (auto [codec, code] : codecs) {
         for (RASTER_MAP_TYPE t : types) {
             SCOPED_TRACE(std::string(codec) + " type " + std::to_string(t));
             G_setenv("TOVAK_COMPRESSION", *codec ? codec : nullptr);
             G_set_window(&w);
             write_map("m", t, value);
-            EXPECT_EQ(header_of("m").compressed, std::strcmp(codec, "none") == 0 ? 0 : 1);
+            EXPECT_EQ(header_of("m").compressed, code == 0 ? 0 : 1);
             const std::string bytes = TestDb::slurp(db.path("cell/m"));
-            ASSERT_GE(bytes.size(), 16u);
+            ASSERT_GE(bytes.size(), 24u);
             EXPECT_EQ(bytes.substr(0, 8), std::string("TVKM") + le32(2))
                 << "magic, version 2 little-endian";
+            EXPECT_EQ(bytes.substr(20, 4), le32(code));
             G_setenv("TOVAK_COMPRESSION", "none");
             write_map("plain", t, value);
             for (const Cell_head *window : {&w, &coarser}) {
@@ -89,14 +95,58 @@ TEST(RasterFormat, CompressedAndPlainMapsReadTheSameInEveryWindow) {
     G_setenv("TOVAK_COMPRESSION", nullptr);
 }
 
+// Rows compressed in blocks: many blocks, rows equal to the row before
+// (within a block and across the start of one), null rows, rows of noise
+// and smooth rows, read in order, backwards and by strides, as the plain
+// map reads.
+TEST(RasterFormat, BlocksOfRowsReadAsThePlainMapInAnyOrder) {
+    TestDb db;
+    for (RASTER_MAP_TYPE t : types) {
+        SCOPED_TRACE("type " + std::to_string(t));
+        Cell_head w = grid(700, 33);  // 255 rows to a block for FCELL and CELL
+        G_set_window(&w);
+        auto f = [](int r, int c) {
+            if (r % 11 == 5)
+                return NaN;
+            if (r % 7 == 3 || r == 255)
+                r -= 1;  // the row before, unless that one is null
+            if (r % 3 == 0)
+                return static_cast<double>((r * 2654435761u + c * 40503u) % 100000) / 7.0;
+            return 0.25 * r + std::sin(c * 0.1);
+        };
+        G_setenv("TOVAK_COMPRESSION", nullptr);
+        write_map("m", t, f);
+        G_setenv("TOVAK_COMPRESSION", "none");
+        write_map("plain", t, f);
+        G_setenv("TOVAK_COMPRESSION", nullptr);
+        const auto want = read_map("plain");
+        int fd = G_open_cell_old("m", "");
+        ASSERT_GE(fd, 0);
+        std::vector<int> order;
+        for (int r = 0; r < w.rows; ++r)
+            order.push_back(r);
+        for (int r = w.rows - 1; r >= 0; --r)
+            order.push_back(r);
+        for (int r = 0; r < w.rows; r += 97)
+            order.push_back(r);
+        std::vector<DCELL> row(33);
+        for (int r : order) {
+            ASSERT_EQ(G_get_raster_row(fd, row.data(), r, DCELL_TYPE), 1) << r;
+            for (int c = 0; c < 33; ++c)
+                ASSERT_TRUE(same(row[c], want[r][c])) << r << "," << c;
+        }
+        G_close_cell(fd);
+    }
+}
+
 TEST(RasterFormat, NullRowsAndRepeatedRowsCostAFewBytes) {
     TestDb db;
     Cell_head w = grid(200, 300);
     G_set_window(&w);
     write_map("nulls", DCELL_TYPE, [](int, int) { return NaN; });
     write_map("bands", CELL_TYPE, [](int r, int c) { return (r / 50) * 1000 + c; });
-    const auto index = 8u * 201;
-    EXPECT_LE(std::filesystem::file_size(db.path("cell/nulls")), 56 + 300 + index + 1);
+    const auto index = 8u * 201 + 200;  // the offsets, and each row's place in its block
+    EXPECT_LE(std::filesystem::file_size(db.path("cell/nulls")), 56 + 300 + index + 2);
     EXPECT_LE(std::filesystem::file_size(db.path("cell/bands")), 56 + 300 + index + 4 * 200);
     auto m = read_map("bands");
     EXPECT_EQ(m[199][299], 3299);
@@ -278,7 +328,9 @@ TEST(RasterFormat, DamagedCompressedFilesAndClaimedSizes) {
     TestDb db;
     Cell_head w = grid(3, 40);
     G_set_window(&w);
+    G_setenv("TOVAK_COMPRESSION", "zstd-rows");
     write_map("m", FCELL_TYPE, [](int r, int c) { return r * 1.5 + c * 0.01; });
+    G_setenv("TOVAK_COMPRESSION", nullptr);
     const std::string good = TestDb::slurp(db.path("cell/m"));
     std::unique_ptr<tovak::raster::OpenMap> m(tovak::raster::open_for_reading("m", ""));
     ASSERT_TRUE(m);
@@ -354,6 +406,82 @@ TEST(RasterFormat, DamagedCompressedFilesAndClaimedSizes) {
     EXPECT_EQ(G_get_raster_row(fd, row, 0, FCELL_TYPE), -1);
     EXPECT_LT(largest.load(), std::size_t{1} << 20);
     G_close_cell(fd);
+}
+
+// The same for rows compressed in blocks (three here, of 32, 32 and 6 rows):
+// a bad index or a block with no bytes fails the open; a damaged block
+// fails its rows only.
+TEST(RasterFormat, DamagedBlocksFailTheirRowsOnly) {
+    TestDb db;
+    Cell_head w = grid(70, 1000);
+    G_set_window(&w);
+    write_map("m", FCELL_TYPE, [](int r, int c) { return r * 1.5 + std::sin(c * 0.01); });
+    const std::string good = TestDb::slurp(db.path("cell/m"));
+    std::unique_ptr<tovak::raster::OpenMap> m(tovak::raster::open_for_reading("m", ""));
+    ASSERT_TRUE(m);
+    const std::size_t at = m->data.rows_at, places = at + 71 * 8;
+    auto offset = [&](int i) {
+        std::uint64_t v;
+        std::memcpy(&v, good.data() + at + 8 * static_cast<std::size_t>(i), 8);
+        return v;
+    };
+    ASSERT_EQ(offset(31), offset(0));
+    ASSERT_LT(offset(31), offset(32));
+    ASSERT_EQ(offset(63), offset(32));
+    ASSERT_LT(offset(63), offset(64));
+    auto with_offsets = [&](int from, int to, std::uint64_t v) {
+        std::string s = good;
+        for (int i = from; i < to; ++i)
+            std::memcpy(s.data() + at + 8 * static_cast<std::size_t>(i), &v, 8);
+        return s;
+    };
+    struct Case {
+        const char *what;
+        std::string bytes;
+    };
+    const Case bad_open[] = {
+        {"the first block among the places", with_offsets(0, 32, places + 10)},
+        {"a block with no bytes", with_offsets(64, 70, offset(70))},
+        {"offsets out of order", with_offsets(40, 41, offset(0))},
+        {"the places cut off", good.substr(0, places + 20)},
+    };
+    for (const Case &c : bad_open) {
+        TestDb::write(db.path("cell/m"), c.bytes);
+        EXPECT_EQ(G_open_cell_old("m", ""), -1) << c.what;
+        EXPECT_NE(
+            std::string(G_last_error()).find("raster map <m@user1>: the row index of data file <"),
+            std::string::npos)
+            << c.what << ": " << G_last_error();
+    }
+    auto with_byte = [&](std::size_t i, unsigned char b) {
+        std::string s = good;
+        s[i] = static_cast<char>(b);
+        return s;
+    };
+    const std::size_t second = offset(32);
+    const auto k = static_cast<unsigned char>(good[second + 1]);
+    const Case bad_rows[] = {
+        {"no rows", with_byte(second, 0)},
+        {"more rows than a block holds", with_byte(second, 33)},
+        {"a row's count of low planes too large", with_byte(second + 1, 4)},
+        {"a row's count of low planes changed", with_byte(second + 1, k == 0 ? 1 : 0)},
+        {"no such row in its block", with_byte(places + 40, 200)},
+    };
+    for (const Case &c : bad_rows) {
+        TestDb::write(db.path("cell/m"), c.bytes);
+        int fd = G_open_cell_old("m", "");
+        ASSERT_GE(fd, 0) << c.what;
+        std::vector<FCELL> row(1000);
+        EXPECT_EQ(G_get_raster_row(fd, row.data(), 0, FCELL_TYPE), 1) << c.what;
+        EXPECT_EQ(G_get_raster_row(fd, row.data(), 69, FCELL_TYPE), 1) << c.what;
+        EXPECT_EQ(G_get_raster_row(fd, row.data(), 40, FCELL_TYPE), -1) << c.what;
+        EXPECT_NE(std::string(G_last_error()).find("raster map <m@user1>: row 40 of data file <"),
+                  std::string::npos)
+            << c.what << ": " << G_last_error();
+        EXPECT_NE(std::string(G_last_error()).find("> does not decode"), std::string::npos)
+            << c.what << ": " << G_last_error();
+        G_close_cell(fd);
+    }
 }
 
 // Each call of the file operations that a map's writer makes fails in
