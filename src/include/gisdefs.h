@@ -392,8 +392,10 @@ G_API void *G_incr_void_ptr(const void *p, size_t size);
  * opens as the whole old map or the whole new one (grid, type and cells).
  *
  * The GIS variable TOVAK_COMPRESSION (G_getenv, so G_setenv may set it)
- * chooses how new maps are stored: "zstd" (also when unset or empty) or
- * "none"; G_open_raster_new refuses any other value.
+ * chooses how new maps are stored: "zstd" (also when unset or empty: rows
+ * compressed in blocks, the fastest to read in order), "zstd-rows" (each
+ * row compressed on its own: for maps read a few scattered rows at a time)
+ * or "none"; G_open_raster_new refuses any other value.
  *
  * Descriptors are small integers (0 included) below 256; the maps open
  * at once share them with the mask.  No function here prints a message
@@ -420,7 +422,7 @@ G_API void *G_incr_void_ptr(const void *p, size_t size);
  * -1 for an illegal name, a bad type, a window that a map cannot be
  * written over (no rows or columns, an edge that is not finite, a
  * resolution that is not positive or that the header text writes as 0),
- * a TOVAK_COMPRESSION other than "zstd" or "none", a file that cannot be
+ * a TOVAK_COMPRESSION other than "zstd", "zstd-rows" or "none", a file that cannot be
  * created or no free descriptor. */
 G_API int G_open_raster_new(const char *name, RASTER_MAP_TYPE map_type);
 /* Appends the next row (north to south): the first window-at-open
