@@ -43,8 +43,17 @@ void *operator new(std::size_t n) {
         return p;
     throw std::bad_alloc();
 }
+// GCC 12 at -O3 sees free() meet a pointer from operator new, which these
+// replacements make with malloc.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
