@@ -694,10 +694,10 @@ struct Ramp {
 #endif
 
 template <class T>
-[[gnu::noinline, TOVAK_VECTOR_CLONES]] void
-color_run(const T *__restrict cells, int n, Piece p, DCELL shift, unsigned char flip,
-          unsigned char *__restrict red, unsigned char *__restrict grn,
-          unsigned char *__restrict blu) {
+[[gnu::always_inline]] inline void
+color_run_of(const T *__restrict cells, int n, const Piece &p, DCELL shift, unsigned char flip,
+             unsigned char *__restrict red, unsigned char *__restrict grn,
+             unsigned char *__restrict blu) {
     // A rule whose ends are one value gives t 0, as in color_at.
     const double low = p.span > 0.0 ? p.low : 0.0;
     const double span = p.span > 0.0 ? p.span : HUGE_VAL;
@@ -711,6 +711,20 @@ color_run(const T *__restrict cells, int n, Piece p, DCELL shift, unsigned char 
         blu[i] = static_cast<unsigned char>(static_cast<int>(p.c1[2] + p.dc[2] * t + 0.5) ^ flip);
         // NOLINTEND(bugprone-incorrect-roundings)
     }
+}
+
+[[TOVAK_VECTOR_CLONES]] void color_run(const FCELL *__restrict cells, int n, const Piece &p,
+                                       DCELL shift, unsigned char flip,
+                                       unsigned char *__restrict red, unsigned char *__restrict grn,
+                                       unsigned char *__restrict blu) {
+    color_run_of(cells, n, p, shift, flip, red, grn, blu);
+}
+
+[[TOVAK_VECTOR_CLONES]] void color_run(const DCELL *__restrict cells, int n, const Piece &p,
+                                       DCELL shift, unsigned char flip,
+                                       unsigned char *__restrict red, unsigned char *__restrict grn,
+                                       unsigned char *__restrict blu) {
+    color_run_of(cells, n, p, shift, flip, red, grn, blu);
 }
 
 // The end of the run of cells from i on whose values, less the shift, lie

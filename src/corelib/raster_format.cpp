@@ -159,7 +159,7 @@ void predict(const unsigned char *row, std::size_t n, unsigned char *out) noexce
 template <class U>
 void unpredict(const unsigned char *low, std::size_t k, const unsigned char *high, std::size_t n,
                unsigned char *row) noexcept {
-    const unsigned char *plane[sizeof(U)];
+    const unsigned char *plane[sizeof(U)] = {};
     for (std::size_t b = 0; b < sizeof(U); ++b)
         plane[b] = b < k ? low + b * n : high + (b - k) * n;
     U acc = 0;
