@@ -64,6 +64,23 @@ double value(int r, int c) { return r == 2 ? NaN : (c % 5 == 3 ? NaN : 100.5 * r
 
 std::string le32(std::uint32_t v) { return std::string(reinterpret_cast<const char *>(&v), 4); }
 
+// Entry i of the row index at byte `at` of a data file's bytes.
+std::uint64_t index_entry(const std::string &file, std::size_t at, int i) {
+    std::uint64_t v;
+    std::memcpy(&v, file.data() + at + 8 * static_cast<std::size_t>(i), 8);
+    return v;
+}
+
+// Puts bytes as the data file of map m, which then must not open for its
+// row index.
+void expect_bad_index(const TestDb &db, const char *what, const std::string &bytes) {
+    TestDb::write(db.path("cell/m"), bytes);
+    EXPECT_EQ(G_open_cell_old("m", ""), -1) << what;
+    EXPECT_NE(std::string(G_last_error()).find("raster map <m@user1>: the row index of data file <"),
+              std::string::npos)
+        << what << ": " << G_last_error();
+}
+
 }  // namespace
 
 TEST(RasterFormat, CompressedAndPlainMapsReadTheSameInEveryWindow) {
@@ -344,11 +361,7 @@ TEST(RasterFormat, DamagedCompressedFilesAndClaimedSizes) {
     std::unique_ptr<tovak::raster::OpenMap> m(tovak::raster::open_for_reading("m", ""));
     ASSERT_TRUE(m);
     const std::size_t at = m->data.rows_at;  // the index: 4 offsets
-    auto offset = [&](int i) {
-        std::uint64_t v;
-        std::memcpy(&v, good.data() + at + 8 * static_cast<std::size_t>(i), 8);
-        return v;
-    };
+    auto offset = [&](int i) { return index_entry(good, at, i); };
     auto with_offset = [&](int i, std::uint64_t v) {
         std::string s = good;
         std::memcpy(s.data() + at + 8 * static_cast<std::size_t>(i), &v, 8);
@@ -366,12 +379,7 @@ TEST(RasterFormat, DamagedCompressedFilesAndClaimedSizes) {
         {"index cut off", good.substr(0, at + 12)},
     };
     for (const Case &c : bad_open) {
-        TestDb::write(db.path("cell/m"), c.bytes);
-        EXPECT_EQ(G_open_cell_old("m", ""), -1) << c.what;
-        EXPECT_NE(
-            std::string(G_last_error()).find("raster map <m@user1>: the row index of data file <"),
-            std::string::npos)
-            << c.what << ": " << G_last_error();
+        expect_bad_index(db, c.what, c.bytes);
         Cell_head h{};
         EXPECT_EQ(G_get_cellhd("m", "", &h), -1) << "the header as opened: none";
     }
@@ -429,11 +437,7 @@ TEST(RasterFormat, DamagedBlocksFailTheirRowsOnly) {
     std::unique_ptr<tovak::raster::OpenMap> m(tovak::raster::open_for_reading("m", ""));
     ASSERT_TRUE(m);
     const std::size_t at = m->data.rows_at, places = at + 71 * 8;
-    auto offset = [&](int i) {
-        std::uint64_t v;
-        std::memcpy(&v, good.data() + at + 8 * static_cast<std::size_t>(i), 8);
-        return v;
-    };
+    auto offset = [&](int i) { return index_entry(good, at, i); };
     ASSERT_EQ(offset(31), offset(0));
     ASSERT_LT(offset(31), offset(32));
     ASSERT_EQ(offset(63), offset(32));
@@ -454,14 +458,8 @@ TEST(RasterFormat, DamagedBlocksFailTheirRowsOnly) {
         {"offsets out of order", with_offsets(40, 41, offset(0))},
         {"the places cut off", good.substr(0, places + 20)},
     };
-    for (const Case &c : bad_open) {
-        TestDb::write(db.path("cell/m"), c.bytes);
-        EXPECT_EQ(G_open_cell_old("m", ""), -1) << c.what;
-        EXPECT_NE(
-            std::string(G_last_error()).find("raster map <m@user1>: the row index of data file <"),
-            std::string::npos)
-            << c.what << ": " << G_last_error();
-    }
+    for (const Case &c : bad_open)
+        expect_bad_index(db, c.what, c.bytes);
     auto with_byte = [&](std::size_t i, unsigned char b) {
         std::string s = good;
         s[i] = static_cast<char>(b);
