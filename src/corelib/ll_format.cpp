@@ -154,6 +154,9 @@ int G_lon_format(double lon, char *buf) {
 }
 
 int G_llres_format(double res, char *buf) {
+    // No letter carries the sign of a resolution: a minus does.
+    if (res < 0 && std::isfinite(res))
+        *buf++ = '-';
     format_dms(res, buf, nullptr);
     return 0;
 }

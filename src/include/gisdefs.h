@@ -246,7 +246,9 @@ G_API int G__read_Cell_head(FILE *fp, struct Cell_head *cellhd, int is_cellhd);
  * rounds to 60 seconds carries into the minutes).  Zero seconds are left
  * out, and zero minutes too when the seconds are.  Zero and positive
  * values take "N" or "E", negative ones "S" or "W"; a resolution has no
- * letter.  Values are not folded into -90..90 or -180..180.  NaN and
+ * letter, and a negative one (which no sound window has) keeps its sign:
+ * -0.25 -> "-0:15", which the header reader refuses rather than take the
+ * window with the sign dropped.  Values are not folded into -90..90 or -180..180.  NaN and
  * infinities give "nan", "inf" and "-inf".  The text does not depend on
  * the process locale.  Read back by G__read_Cell_head, the text gives
  * the same text again for values up to 360 degrees; beyond that a double

@@ -298,6 +298,13 @@ TEST(ReadCellHead, LatLonRoundTrip) {
     EXPECT_DOUBLE_EQ(back.west, h.west);
     EXPECT_DOUBLE_EQ(back.ew_res, h.ew_res);
     EXPECT_DOUBLE_EQ(back.ns_res, h.ns_res);
+
+    // A negative resolution keeps its sign in the file, and the reader
+    // refuses it, rather than take the window with the sign dropped.
+    h.ns_res = -0.0125;
+    ASSERT_EQ(G_put_window(&h), 1);
+    EXPECT_NE(TestDb::slurp(db.path("WIND")).find("n-s resol:  -0:00:45\n"), std::string::npos);
+    EXPECT_EQ(G_get_window(&back), -1);
 }
 
 namespace {

@@ -203,6 +203,8 @@ TEST(LatLonFormat, Table) {
         {2, 0.25, "0:15"},
         {2, 1.0 / 120, "0:00:30"},
         {2, 1, "1"},
+        {2, -0.25, "-0:15"},
+        {2, -0.0, "0"},
         {0, std::numeric_limits<double>::quiet_NaN(), "nan"},
         {1, -std::numeric_limits<double>::infinity(), "-inf"},
     };
