@@ -178,6 +178,8 @@ public:
     bool row(int pos, RASTER_MAP_TYPE type, int cols, void *dst) const;
 
 private:
+    bool decode(RASTER_MAP_TYPE type, int cols);
+
     struct Row {
         unsigned char k;        // low planes stored as they are, or block_null_row
         std::size_t low, high;  // where its planes start in stored_ and high_
@@ -247,7 +249,7 @@ private:
     std::unique_ptr<BlockEncoder> blocks_;
     std::vector<unsigned char> places_;  // each row's place in its block
     bool emit_block();
-    std::string last_;  // the stored form of the row before
+    std::string last_;  // the row before: its stored form, or its values in blocks
 };
 
 // One open map.

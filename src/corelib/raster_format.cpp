@@ -181,10 +181,6 @@ void unpredict_row(const unsigned char *low, std::size_t k, const unsigned char 
         unpredict<std::uint64_t>(low, k, high, n, out);
 }
 
-// The count of low planes of noise among the planes of a row (at most
-// size - 1: the highest plane always goes to zstd).
-std::size_t noise_planes(const unsigned char *planes, std::size_t n, std::size_t size) noexcept;
-
 // A plane of noise: hardly a byte equals the one before it (about 1 in 256
 // for random bytes).  zstd would spend time on it and save nothing.
 bool noise(const unsigned char *plane, std::size_t n) noexcept {
@@ -194,6 +190,8 @@ bool noise(const unsigned char *plane, std::size_t n) noexcept {
     return same * 16 < n;
 }
 
+// The count of low planes of noise among the planes of a row (at most
+// size - 1: the highest plane always goes to zstd).
 std::size_t noise_planes(const unsigned char *planes, std::size_t n, std::size_t size) noexcept {
     std::size_t k = 0;
     while (k + 1 < size && noise(planes + k * n, n))
@@ -442,9 +440,15 @@ char *BlockDecoder::space(std::size_t n) {
 }
 
 bool BlockDecoder::load(RASTER_MAP_TYPE type, int cols) {
+    const bool ok = decode(type, cols);
+    if (!ok)
+        rows_.clear();  // no row of a damaged block is given
+    return ok;
+}
+
+bool BlockDecoder::decode(RASTER_MAP_TYPE type, int cols) {
     const auto count = static_cast<std::size_t>(cols);
     const std::size_t size = type_bytes(type);
-    rows_.clear();
     if (stored_.empty())
         return false;
     const auto rows = static_cast<unsigned char>(stored_[0]);
@@ -462,10 +466,8 @@ bool BlockDecoder::load(RASTER_MAP_TYPE type, int cols) {
             high += (size - k) * count;
         }
     }
-    if (low > stored_.size()) {
-        rows_.clear();
+    if (low > stored_.size())
         return false;
-    }
     const std::string_view frame(stored_.data() + low, stored_.size() - low);
     if (high == 0)
         return frame.empty();
