@@ -71,6 +71,20 @@ std::uint64_t index_entry(const std::string &file, std::size_t at, int i) {
     return v;
 }
 
+// The bytes of a data file with entries from..to-1 of its row index at
+// byte `at` set to v.
+std::string with_index_entries(std::string file, std::size_t at, int from, int to, std::uint64_t v) {
+    for (int i = from; i < to; ++i)
+        std::memcpy(file.data() + at + 8 * static_cast<std::size_t>(i), &v, 8);
+    return file;
+}
+
+// A damaged data file: what is wrong with it, and its bytes.
+struct BadFile {
+    const char *what;
+    std::string bytes;
+};
+
 // Puts bytes as the data file of map m, which then must not open for its
 // row index.
 void expect_bad_index(const TestDb &db, const char *what, const std::string &bytes) {
@@ -363,22 +377,16 @@ TEST(RasterFormat, DamagedCompressedFilesAndClaimedSizes) {
     const std::size_t at = m->data.rows_at;  // the index: 4 offsets
     auto offset = [&](int i) { return index_entry(good, at, i); };
     auto with_offset = [&](int i, std::uint64_t v) {
-        std::string s = good;
-        std::memcpy(s.data() + at + 8 * static_cast<std::size_t>(i), &v, 8);
-        return s;
+        return with_index_entries(good, at, i, i + 1, v);
     };
-    struct Case {
-        const char *what;
-        std::string bytes;
-    };
-    const Case bad_open[] = {
+    const BadFile bad_open[] = {
         {"the first row before the index", with_offset(0, 8)},
         {"the end beyond the file", with_offset(3, good.size() + 1)},
         {"offsets out of order", with_offset(2, offset(1) - 1)},
         {"the first row empty", with_offset(1, offset(0))},
         {"index cut off", good.substr(0, at + 12)},
     };
-    for (const Case &c : bad_open) {
+    for (const BadFile &c : bad_open) {
         expect_bad_index(db, c.what, c.bytes);
         Cell_head h{};
         EXPECT_EQ(G_get_cellhd("m", "", &h), -1) << "the header as opened: none";
@@ -443,22 +451,15 @@ TEST(RasterFormat, DamagedBlocksFailTheirRowsOnly) {
     ASSERT_EQ(offset(63), offset(32));
     ASSERT_LT(offset(63), offset(64));
     auto with_offsets = [&](int from, int to, std::uint64_t v) {
-        std::string s = good;
-        for (int i = from; i < to; ++i)
-            std::memcpy(s.data() + at + 8 * static_cast<std::size_t>(i), &v, 8);
-        return s;
+        return with_index_entries(good, at, from, to, v);
     };
-    struct Case {
-        const char *what;
-        std::string bytes;
-    };
-    const Case bad_open[] = {
+    const BadFile bad_open[] = {
         {"the first block among the places", with_offsets(0, 32, places + 10)},
         {"a block with no bytes", with_offsets(64, 70, offset(70))},
         {"offsets out of order", with_offsets(40, 41, offset(0))},
         {"the places cut off", good.substr(0, places + 20)},
     };
-    for (const Case &c : bad_open)
+    for (const BadFile &c : bad_open)
         expect_bad_index(db, c.what, c.bytes);
     auto with_byte = [&](std::size_t i, unsigned char b) {
         std::string s = good;
@@ -467,14 +468,14 @@ TEST(RasterFormat, DamagedBlocksFailTheirRowsOnly) {
     };
     const std::size_t second = offset(32);
     const auto k = static_cast<unsigned char>(good[second + 1]);
-    const Case bad_rows[] = {
+    const BadFile bad_rows[] = {
         {"no rows", with_byte(second, 0)},
         {"more rows than a block holds", with_byte(second, 33)},
         {"a row's count of low planes too large", with_byte(second + 1, 4)},
         {"a row's count of low planes changed", with_byte(second + 1, k == 0 ? 1 : 0)},
         {"no such row in its block", with_byte(places + 40, 200)},
     };
-    for (const Case &c : bad_rows) {
+    for (const BadFile &c : bad_rows) {
         TestDb::write(db.path("cell/m"), c.bytes);
         int fd = G_open_cell_old("m", "");
         ASSERT_GE(fd, 0) << c.what;
