@@ -123,8 +123,11 @@ private:
 // - a pipe or a device is written where it is (a rename would replace it);
 // - a file that may be written in a directory that may not (or in a
 //   directory with the sticky bit where another user owns the file) is
-//   written in place, truncated first.  This one case is not crash-safe:
-//   a failure or a kill part-way leaves a cut file.
+//   written in place: the new text gathers in a scratch file (tmpfile)
+//   and is copied over the old file, truncated first, at close.  Until
+//   then the old file is whole, also when the writer gives up or fails;
+//   a failure or a kill during that copy leaves a cut file, the one case
+//   that is not crash-safe.
 // Every failure records its reason for G_last_error.
 class Replacement {
 public:
@@ -154,7 +157,8 @@ public:
 
 private:
     bool open_temporary();
-    bool open_in_place();
+    bool open_in_place();     // a regular file, through a scratch file
+    bool open_where_it_is();  // a pipe, a device: opened at once
 
     std::string path_, temp_;
     std::FILE *fp_ = nullptr;
@@ -162,6 +166,7 @@ private:
     char *text_buf_ = nullptr;
     std::size_t text_size_ = 0;
     bool in_place_ = false;
+    bool staged_ = false;  // in place, through a scratch file
     bool written_ = false;
 };
 

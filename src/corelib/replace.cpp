@@ -96,6 +96,42 @@ bool keep_owner_and_mode(int fd, const struct stat &old) {
     return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
+// Flushes fp to disk and closes it: true when ok and every step succeeds;
+// otherwise errno holds the first failure's cause.
+bool finish(std::FILE *fp, bool ok) noexcept {
+    ok = ok && std::fflush(fp) == 0;
+    // EINVAL: a file that has nothing to sync (a pipe, a terminal).
+    if (int fd = fileno(fp); ok && fd >= 0)
+        ok = fsync(fd) == 0 || errno == EINVAL;
+    const int cause = ok ? 0 : errno;
+    ok = close_checked(fp) && ok;
+    if (!ok && cause != 0)
+        errno = cause;
+    return ok;
+}
+
+// Copies the whole scratch file over the file at path, truncated first.
+bool copy_over(std::FILE *scratch, const std::string &path) {
+    errno = 0;
+    std::FILE *out = file_ops.open(path.c_str(), "w");
+    if (!out)
+        return false;
+    char buf[65536];
+    bool ok = true;
+    for (off_t at = 0; ok;) {
+        const ssize_t n = ::pread(fileno(scratch), buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = write_all(fileno(out), buf, static_cast<std::size_t>(n));
+        at += n;
+    }
+    return finish(out, ok);
+}
+
 // Records why path cannot be written, from errno, and gives false.
 bool cannot_write(const std::string &path) noexcept {
     int err = errno ? errno : EIO;
@@ -137,7 +173,9 @@ bool Replacement::begin(const std::string &path) {
         // itself must be writable, as it is for an open for writing.
         if (faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0)
             return cannot_write(path_);
-        if (!S_ISREG(old.st_mode) || sticky_forbids_rename(path_, old))
+        if (!S_ISREG(old.st_mode))
+            return open_where_it_is();
+        if (sticky_forbids_rename(path_, old))
             return open_in_place();
     }
     if (!open_temporary()) {
@@ -170,11 +208,24 @@ bool Replacement::open_temporary() {
     return fp_ != nullptr;
 }
 
-bool Replacement::open_in_place() {
+bool Replacement::open_where_it_is() {
     in_place_ = true;
     errno = 0;
     fp_ = file_ops.open(path_.c_str(), "w");
     return fp_ != nullptr || cannot_write(path_);
+}
+
+bool Replacement::open_in_place() {
+    // The new text gathers in a scratch file and goes over the old one at
+    // close: until then the old file stays as it was, so that a writer
+    // that gives up or stops leaves it whole.
+    in_place_ = staged_ = true;
+    errno = 0;
+    fp_ = std::tmpfile();
+    if (!fp_)
+        set_reason("cannot write <%s>: no scratch file for its new text: %s", path_.c_str(),
+                   std::strerror(errno ? errno : EIO));
+    return fp_ != nullptr;
 }
 
 bool Replacement::close() {
@@ -192,18 +243,16 @@ bool Replacement::close() {
         std::free(text_buf_);
         text_buf_ = nullptr;
     }
-    ok = ok && std::fflush(fp) == 0;
-    // EINVAL: a file that has nothing to sync (a pipe, a terminal).
-    if (int fd = fileno(fp); ok && fd >= 0)
-        ok = fsync(fd) == 0 || errno == EINVAL;
-    // The first failure's cause is the one to report.
-    const int cause = ok ? 0 : errno;
-    ok = close_checked(fp) && ok;
-    if (!ok) {
-        if (cause != 0)
-            errno = cause;
-        cannot_write(path_);
+    if (staged_) {
+        ok = ok && std::fflush(fp) == 0 && copy_over(fp, path_);
+        const int cause = ok ? 0 : errno;
+        std::fclose(fp);  // the scratch file, which goes with it
+        errno = cause;
+    } else {
+        ok = finish(fp, ok);
     }
+    if (!ok)
+        cannot_write(path_);
     if (!ok && !temp_.empty()) {
         std::remove(temp_.c_str());
         temp_.clear();

@@ -272,6 +272,32 @@ TEST_F(ReplaceAsUser, InPlaceWhereTheDirectoryForbidsARename) {
     EXPECT_FALSE(fs::exists(mapset + "meta/new"));
 }
 
+// Written in place, a new map that its writer abandons leaves the old
+// files as they were: its rows gather in a scratch file, which only the
+// close copies over the old data file.
+TEST_F(ReplaceAsUser, InPlaceAnAbandonedMapLeavesTheOldFiles) {
+    const char *files[] = {"cell/elev", "cellhd/elev"};
+    for (const char *f : files) {
+        TestDb::write(mapset + f, old_text);
+        own(mapset + f, nobody, 0644);
+    }
+    TestDb::write(mapset + "WIND", old_text);
+    EXPECT_EQ(as_ordinary_user([] {
+                  int fd = G_open_raster_new("elev", CELL_TYPE);
+                  if (fd < 0)
+                      return 1;
+                  std::vector<CELL> row(static_cast<std::size_t>(G_window_cols()), 7);
+                  if (G_put_raster_row(fd, row.data(), CELL_TYPE) != 1)
+                      return 2;
+                  return G_unopen_cell(fd) == 1 ? 0 : 3;
+              }),
+              0);
+    for (const char *f : files) {
+        EXPECT_EQ(TestDb::slurp(mapset + f), old_text) << f;
+        EXPECT_EQ(stat_of(mapset + f).st_uid, nobody) << f;
+    }
+}
+
 // The super-user replacing another user's file keeps its owner, group and
 // permission bits.
 TEST_F(ReplaceAsUser, SuperUserKeepsOwnerGroupAndMode) {
