@@ -162,11 +162,18 @@ void unpredict(const unsigned char *low, std::size_t k, const unsigned char *hig
     const unsigned char *plane[sizeof(U)] = {};
     for (std::size_t b = 0; b < sizeof(U); ++b)
         plane[b] = b < k ? low + b * n : high + (b - k) * n;
-    U acc = 0;
+    // The differences put together first, in a loop of vector code, then
+    // added up.
     for (std::size_t i = 0; i < n; ++i) {
         U d = 0;
         for (std::size_t b = 0; b < sizeof(U); ++b)
             d = static_cast<U>(d | static_cast<U>(static_cast<U>(plane[b][i]) << (8 * b)));
+        std::memcpy(row + i * sizeof(U), &d, sizeof d);
+    }
+    U acc = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        U d;
+        std::memcpy(&d, row + i * sizeof(U), sizeof d);
         acc = static_cast<U>(acc + d);
         std::memcpy(row + i * sizeof(U), &acc, sizeof acc);
     }
