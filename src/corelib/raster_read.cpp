@@ -114,11 +114,15 @@ bool load_index(OpenMap &m) {
 }
 
 // Row mr of a map compressed in blocks: its block is read and decoded once
-// for all its rows, and a row stored once for several is decoded once.
+// for all its rows, and a row stored once for several is decoded once for
+// the rows that follow it (only such a row is kept).
 bool read_block_row(OpenMap &m, int mr, void *dst) {
     const auto row = static_cast<std::size_t>(mr);
     const auto [lo, hi] = m.extent[row];
-    const std::uint64_t key = lo + m.places[row];  // a block is longer than its count of rows
+    // A block is longer than its count of rows, so no two rows share a key
+    // unless they share their bytes.
+    auto key_of = [&m](std::size_t r) { return m.extent[r].first + m.places[r]; };
+    const std::uint64_t key = key_of(row);
     if (key == m.cached_at) {
         std::memcpy(dst, m.cached.data(), m.row_bytes);
         return true;
@@ -136,11 +140,13 @@ bool read_block_row(OpenMap &m, int mr, void *dst) {
             return row_fails(m, mr, "does not decode");
         m.block_at = lo;
     }
-    m.cached.resize(m.row_bytes);
-    if (!m.block.row(m.places[row], m.type, m.head.cols, m.cached.data()))
+    if (!m.block.row(m.places[row], m.type, m.head.cols, dst))
         return row_fails(m, mr, "does not decode (no such row in its block)");
-    m.cached_at = key;
-    std::memcpy(dst, m.cached.data(), m.row_bytes);
+    if (row + 1 < m.extent.size() && key_of(row + 1) == key) {
+        m.cached.assign(static_cast<const unsigned char *>(dst),
+                        static_cast<const unsigned char *>(dst) + m.row_bytes);
+        m.cached_at = key;
+    }
     return true;
 }
 
