@@ -686,8 +686,9 @@ struct Ramp {
 // without branches that the compiler turns into vector code.  The
 // operations are color_at's, in its order, so the bits are the same.
 // On x86-64 the loop is built twice, for the vectors of every such
-// processor and for those of AVX2 (twice as wide), and the loader picks.
-#if defined(__x86_64__) && defined(__ELF__)
+// processor and for those of AVX2 (twice as wide), and the loader picks
+// (an indirect function, which the GNU C library provides).
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GLIBC__)
 #define TOVAK_VECTOR_CLONES gnu::target_clones("avx2", "default")
 #else
 #define TOVAK_VECTOR_CLONES
