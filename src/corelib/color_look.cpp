@@ -69,29 +69,29 @@ struct Rgb {
 };
 
 // A rule made ready for interpolation: its low end, its span, and each
-// component at the low end with its difference to the high end.  Rows
-// under a ramp make one for each piece of the line once a call.
+// component at the low end with its difference to the high end.  A rule
+// whose ends are one value gets an infinite span, so that every value lies
+// at its low end (t is 0).  Rows under a ramp make one for each piece of
+// the line once a call.
 struct Piece {
-    DCELL low = 0.0, span = 0.0;
+    DCELL low = 0.0, span = HUGE_VAL;
     double c1[3] = {}, dc[3] = {};
 };
 
 Piece piece_of(const Color_Rule &rule) {
     const Color_Value &a = rule.low, &b = rule.high;
     return Piece{a.value,
-                 b.value - a.value,
+                 b.value > a.value ? b.value - a.value : HUGE_VAL,
                  {double(a.red), double(a.grn), double(a.blu)},
                  {double(b.red - a.red), double(b.grn - a.grn), double(b.blu - a.blu)}};
 }
 
 // Inline: in the row loops the call costs more than the arithmetic.
+// Without branches, so that a loop of it becomes vector code.  Ends far
+// apart can overflow the span; the clamp keeps t a fraction (a NaN, of an
+// infinite value over an infinite span, becomes 0).
 [[gnu::always_inline]] inline Rgb color_at(const Piece &p, DCELL v) {
-    double t = p.span > 0.0 ? (v - p.low) / p.span : 0.0;
-    // Ends far apart can overflow the span; keep t a fraction.
-    if (!(t >= 0.0))
-        t = 0.0;
-    if (t > 1.0)
-        t = 1.0;
+    const double t = std::min(std::max(0.0, (v - p.low) / p.span), 1.0);
     // With t in 0..1 the sum is at least 0.5, so truncation is the floor
     // (and much cheaper than a call of floor).
     auto mix = [t](double c1, double dc) {
@@ -683,8 +683,7 @@ struct Ramp {
 };
 
 // Cells 0..n-1 all lie strictly inside one piece: its colours in a loop
-// without branches that the compiler turns into vector code.  The
-// operations are color_at's, in its order, so the bits are the same.
+// that the compiler turns into vector code.
 // On x86-64 the loop is built twice, for the vectors of every such
 // processor and for those of AVX2 (twice as wide), and the loader picks
 // (an indirect function, which the GNU C library provides).
@@ -699,18 +698,12 @@ template <class T>
 color_run_of(const T *__restrict cells, int n, const Piece &p, DCELL shift, unsigned char flip,
              unsigned char *__restrict red, unsigned char *__restrict grn,
              unsigned char *__restrict blu) {
-    // A rule whose ends are one value gives t 0, as in color_at.
-    const double low = p.span > 0.0 ? p.low : 0.0;
-    const double span = p.span > 0.0 ? p.span : HUGE_VAL;
 #pragma omp simd
     for (int i = 0; i < n; ++i) {
-        const double x = static_cast<DCELL>(cells[i]) - shift;
-        const double t = std::min(std::max(0.0, (x - low) / span), 1.0);
-        // NOLINTBEGIN(bugprone-incorrect-roundings)
-        red[i] = static_cast<unsigned char>(static_cast<int>(p.c1[0] + p.dc[0] * t + 0.5) ^ flip);
-        grn[i] = static_cast<unsigned char>(static_cast<int>(p.c1[1] + p.dc[1] * t + 0.5) ^ flip);
-        blu[i] = static_cast<unsigned char>(static_cast<int>(p.c1[2] + p.dc[2] * t + 0.5) ^ flip);
-        // NOLINTEND(bugprone-incorrect-roundings)
+        const Rgb c = color_at(p, static_cast<DCELL>(cells[i]) - shift);
+        red[i] = static_cast<unsigned char>(c.r ^ flip);
+        grn[i] = static_cast<unsigned char>(c.g ^ flip);
+        blu[i] = static_cast<unsigned char>(c.b ^ flip);
     }
 }
 

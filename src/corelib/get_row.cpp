@@ -61,19 +61,6 @@ std::vector<CELL> mask_cells;
 std::vector<FCELL> mask_fcells;
 std::vector<DCELL> mask_dcells;
 
-// The same key for rows of the mask that are stored once for several.
-std::uint64_t mask_row_key(const OpenMap &mask, int mr) {
-    const auto r = static_cast<std::size_t>(mr);
-    switch (mask.data.codec) {
-    case Codec::zstd:
-        return mask.extent[r].first;
-    case Codec::zstd_blocks:  // a block is longer than its count of rows
-        return mask.extent[r].first + mask.places[r];
-    default:
-        return static_cast<std::uint64_t>(mr);
-    }
-}
-
 // Reads window row `row` of the mask into the vector of its type and finds
 // the runs it blanks.  False when the mask cannot be read.
 template <class M>
@@ -133,7 +120,7 @@ bool apply_mask(void *buf, int row, RASTER_MAP_TYPE type, int cols) {
     std::uint64_t key = UINT64_MAX - 1;  // outside the mask: all of it blanks
     if (mr >= 0)
         // Rows of a compressed mask stored once for several share their runs.
-        key = mask_row_key(*mask, mr);
+        key = stored_row_key(*mask, mr);
     MaskRuns &m = mask_runs;
     if (m.serial != mask->serial || m.key != key || !same_columns(m.window, w) ||
         m.window.cols != cols) {

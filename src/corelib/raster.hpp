@@ -231,6 +231,8 @@ public:
 
 private:
     bool flush();
+    // Stores the rows the block encoder gathered.
+    bool emit_block();
     // Records, when ok is false, the failed write and errno's reason.
     bool written(bool ok);
     // Records "cannot <verb> raster map <name@mapset>: <cause>"; false.
@@ -248,8 +250,7 @@ private:
     std::unique_ptr<RowEncoder> encoder_;
     std::unique_ptr<BlockEncoder> blocks_;
     std::vector<unsigned char> places_;  // each row's place in its block
-    bool emit_block();
-    std::string last_;  // the row before: its stored form, or its values in blocks
+    std::string last_;                   // the row before: its stored form, or its values in blocks
 };
 
 // One open map.
@@ -320,6 +321,11 @@ bool type_refused(int map_type, const std::string &map);
 // Reads row mr of the map's own grid (0 <= mr < rows) into dst: cols values
 // of the map's type.  False when the data file cannot supply it.
 bool read_map_row(OpenMap &map, int mr, void *dst);
+// A key of row mr of the map's grid that rows stored once for several
+// share, and no other row: the start of its bytes (a frame for each row),
+// that plus its place in its block (blocks; a block is longer than its
+// count of rows), or mr itself (plain rows).
+std::uint64_t stored_row_key(const OpenMap &map, int mr) noexcept;
 
 // Records why row mr of the map's grid cannot be read and gives false:
 // why, or else errno's text, or else (errno 0) a file cut short.

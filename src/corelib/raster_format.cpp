@@ -154,6 +154,14 @@ void predict(const unsigned char *row, std::size_t n, unsigned char *out) noexce
     }
 }
 
+void predict_row(const void *row, std::size_t n, std::size_t size, unsigned char *out) noexcept {
+    const auto *r = static_cast<const unsigned char *>(row);
+    if (size == 4)
+        predict<std::uint32_t>(r, n, out);
+    else
+        predict<std::uint64_t>(r, n, out);
+}
+
 // The planes of a row: the lowest k in one place (low), the rest in another
 // (high), each n bytes.
 template <class U>
@@ -307,10 +315,7 @@ std::string_view RowEncoder::encode(const void *row) {
     }
     // The predictor works on the values as the machine holds them; its
     // planes are little-endian whatever the machine.
-    if (type_bytes(type_) == 4)
-        predict<std::uint32_t>(r, count_, work_.data());
-    else
-        predict<std::uint64_t>(r, count_, work_.data());
+    predict_row(r, count_, type_bytes(type_), work_.data());
     // The low planes of floating values are mostly noise: they are stored
     // as they are, and zstd gets the planes above them.
     const std::size_t raw = noise_planes(work_.data(), count_, type_bytes(type_));
@@ -410,10 +415,7 @@ void BlockEncoder::add(const void *row) {
         kinds_.push_back(static_cast<char>(block_null_row));
         return;
     }
-    if (size_ == 4)
-        predict<std::uint32_t>(r, count_, planes_.data());
-    else
-        predict<std::uint64_t>(r, count_, planes_.data());
+    predict_row(r, count_, size_, planes_.data());
     const std::size_t k = noise_planes(planes_.data(), count_, size_);
     kinds_.push_back(static_cast<char>(k));
     low_.append(reinterpret_cast<const char *>(planes_.data()), k * count_);

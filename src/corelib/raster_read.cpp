@@ -119,10 +119,7 @@ bool load_index(OpenMap &m) {
 bool read_block_row(OpenMap &m, int mr, void *dst) {
     const auto row = static_cast<std::size_t>(mr);
     const auto [lo, hi] = m.extent[row];
-    // A block is longer than its count of rows, so no two rows share a key
-    // unless they share their bytes.
-    auto key_of = [&m](std::size_t r) { return m.extent[r].first + m.places[r]; };
-    const std::uint64_t key = key_of(row);
+    const std::uint64_t key = stored_row_key(m, mr);
     if (key == m.cached_at) {
         std::memcpy(dst, m.cached.data(), m.row_bytes);
         return true;
@@ -142,7 +139,7 @@ bool read_block_row(OpenMap &m, int mr, void *dst) {
     }
     if (!m.block.row(m.places[row], m.type, m.head.cols, dst))
         return row_fails(m, mr, "does not decode (no such row in its block)");
-    if (row + 1 < m.extent.size() && key_of(row + 1) == key) {
+    if (row + 1 < m.extent.size() && stored_row_key(m, mr + 1) == key) {
         m.cached.assign(static_cast<const unsigned char *>(dst),
                         static_cast<const unsigned char *>(dst) + m.row_bytes);
         m.cached_at = key;
@@ -431,6 +428,18 @@ bool read_map_row(OpenMap &m, int mr, void *dst) {
     }
     std::memcpy(dst, m.cached.data(), m.row_bytes);
     return true;
+}
+
+std::uint64_t stored_row_key(const OpenMap &m, int mr) noexcept {
+    const auto r = static_cast<std::size_t>(mr);
+    switch (m.data.codec) {
+    case Codec::zstd:
+        return m.extent[r].first;
+    case Codec::zstd_blocks:
+        return m.extent[r].first + m.places[r];
+    default:
+        return static_cast<std::uint64_t>(mr);
+    }
 }
 
 bool row_fails(const OpenMap &m, int mr, const char *why) {
